@@ -1,0 +1,37 @@
+# Build settings: fixed texts of the report and the progress screen, compiled in.
+# Override with -DreportCredit="..." and so on; lengths are checked here.
+
+set(reportCredit "   Thanks to everyone who uploads " CACHE STRING
+    "Credit field of the report's title row (exactly 34 characters)")
+set(reportTagline " Keep those uploads coming! " CACHE STRING
+    "Label in the bottom edge of the report's title box (1 to 73 characters)")
+set(bannerCreditLine1 "KESTRA v2.00  -  BBS Daily Upload Report" CACHE STRING
+    "First banner line of the progress screen (up to 60 characters)")
+set(bannerCreditLine2 "Lists every upload in the day's activity logs, with thanks" CACHE STRING
+    "Second banner line of the progress screen (up to 67 characters)")
+
+function(kestra_check_setting name min max)
+  string(LENGTH "${${name}}" length)
+  if(length LESS min OR length GREATER max)
+    if(min EQUAL max)
+      message(FATAL_ERROR "${name} must be exactly ${min} characters; it has ${length}")
+    else()
+      message(FATAL_ERROR "${name} must be ${min} to ${max} characters; it has ${length}")
+    endif()
+  endif()
+  if(NOT "${${name}}" MATCHES "^[ -~]*$")
+    message(FATAL_ERROR "${name} must be printable ASCII")
+  endif()
+  # Escape for a C++ string literal.
+  string(REPLACE "\\" "\\\\" escaped "${${name}}")
+  string(REPLACE "\"" "\\\"" escaped "${escaped}")
+  set(${name}_literal "${escaped}" PARENT_SCOPE)
+endfunction()
+
+kestra_check_setting(reportCredit 34 34)
+kestra_check_setting(reportTagline 1 73)
+kestra_check_setting(bannerCreditLine1 0 60)
+kestra_check_setting(bannerCreditLine2 0 67)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/settings.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/settings.h @ONLY)
