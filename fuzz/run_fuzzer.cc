@@ -1,0 +1,257 @@
+// Fuzz target: a whole run in a scratch directory whose files are cut from the input.
+//
+// Input: parts separated by the byte 0x1D: KESTRA.EXC, KESTRA.DAT, the earlier KESTRA.ERR, then
+// one part per activity log, "<extension>" LF "<log bytes>". A missing part is a missing file.
+// "/" and "\" in KESTRA.DAT and in extensions become "_", so nothing is written outside the
+// scratch directory.
+//
+// After the run: the run returned 0 and closed every file; KESTRA.ERR's text before its append
+// point is unchanged, and it gained either nothing (a finished report) or exactly one entry
+// with a known message; a finished report ends with its footer, counts its upload lines, and
+// every "@" in it opens one of the report's own codes.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/progress_screen.h"
+#include "run/run.h"
+#include "run/run_failure.h"
+#include "textio/dos_name.h"
+#include "textio/field_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::string;
+using std::string_view;
+
+constexpr char kPartSeparator = 0x1D;
+constexpr char kCtrlZ = 26;
+const string kRule = "\r\n" + string(79, '-') + "\r\n";
+constexpr string_view kEntryLead = "12-23-26      1:05pm        ";
+constexpr string_view kHeader =
+    "@CLS@ @NOSTOP@\r\n@0C@"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\r\n@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@\r\n@0C@";
+constexpr string_view kUploadedBy = "@0E@ was uploaded by @0A@";
+constexpr string_view kTotalLead = " @0B@A total of@0F@ ";
+constexpr string_view kFooterEnd = " \r\n@PAUSE@\r\n";
+constexpr string_view kCodes[] = {"@CLS@", "@NOSTOP@", "@BBS@", "@PAUSE@", "@0A@", "@0B@",
+                                  "@0C@",  "@0E@",     "@0F@",  "@1A@",    "@1F@"};
+constexpr string_view kFixedMessages[] = {
+    "KESTRA.EXC not found", "KESTRA.DAT not found", "KESTRA.DAT is missing [path][filename]",
+    "KESTRA.DAT is missing ACTIVITY log extension(s)"};
+constexpr string_view kMessageLeads[] = {"KESTRA could not find ACTIVITY.",
+                                         "KESTRA could not read ACTIVITY.",
+                                         "KESTRA could not write "};
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "run fault: %s\n", what);
+  std::abort();
+}
+
+void WriteFile(const fs::path& path, string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return string(std::istreambuf_iterator<char>(in), {});
+}
+
+string Sanitized(string_view text) {
+  string out(text);
+  for (char& c : out) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return out;
+}
+
+// The lowest free descriptor: unchanged by a run that closes what it opens.
+int LowestFreeDescriptor() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  close(fd);
+  return fd;
+}
+
+// Where the error log's new text starts: its first Ctrl-Z among the last 128 bytes, or its end.
+size_t AppendPoint(string_view log) {
+  const size_t from = log.size() > 128 ? log.size() - 128 : 0;
+  const size_t mark = log.find(kCtrlZ, from);
+  return mark == string_view::npos ? log.size() : mark;
+}
+
+bool IsKnownMessage(string_view message) {
+  for (string_view fixed : kFixedMessages) {
+    if (message == fixed) return true;
+  }
+  for (string_view lead : kMessageLeads) {
+    if (message.starts_with(lead)) return true;
+  }
+  return false;
+}
+
+// The message of the one entry added after point, or nothing when the log is unchanged.
+std::optional<string> NewEntry(string_view before, string_view after) {
+  const size_t point = AppendPoint(before);
+  if (after.substr(0, point) != before.substr(0, point)) Fault("error log text changed");
+  if (after == before) return std::nullopt;
+  const string_view added = after.substr(point);
+  if (!added.starts_with(kEntryLead)) Fault("error log entry has no date and time");
+  // The entry ends at a rule line; what follows it is old text it did not reach.
+  for (size_t at = added.find(kRule, kEntryLead.size()); at != string_view::npos;
+       at = added.find(kRule, at + 1)) {
+    const size_t end = point + at + kRule.size();
+    if ((end == after.size() && end >= before.size()) ||
+        (after.size() == before.size() && after.substr(end) == before.substr(end))) {
+      string message(added.substr(kEntryLead.size(), at - kEntryLead.size()));
+      if (!IsKnownMessage(message)) Fault("error log entry with an unknown message");
+      return message;
+    }
+  }
+  Fault("error log gained something other than one entry");
+}
+
+// Every "@" opens one of the report's own codes, so no caller text forms a code.
+void CheckCodes(string_view report) {
+  for (size_t at = report.find('@'); at != string_view::npos; at = report.find('@', at)) {
+    bool known = false;
+    for (string_view code : kCodes) {
+      if (report.substr(at, code.size()) == code) {
+        at += code.size();
+        known = true;
+        break;
+      }
+    }
+    if (!known) Fault("an @ in the report that opens no report code");
+  }
+}
+
+size_t CountOf(string_view text, string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+void CheckFinishedReport(string_view report) {
+  if (!report.starts_with(kHeader)) Fault("finished report without its header");
+  if (!report.ends_with(kFooterEnd)) Fault("finished report without its footer");
+  const size_t total = report.rfind(kTotalLead);
+  if (total == string_view::npos) Fault("finished report without its total");
+  const string expected = std::to_string(CountOf(report, kUploadedBy)) + " ";
+  if (report.substr(total + kTotalLead.size(), expected.size()) != expected) {
+    Fault("report total differs from its upload lines");
+  }
+  CheckCodes(report);
+}
+
+// The report path as the run reads it: the first line of KESTRA.DAT.
+std::optional<string> ReportPath(const fs::path& directory) {
+  const int fd = open((directory / "KESTRA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  try {
+    kestra::FieldReader reader(fd, "KESTRA.DAT", 1);
+    return string(reader.ReadLine());
+  } catch (const kestra::RunFailure&) {
+    return std::nullopt;
+  }
+}
+
+const fs::path& ScratchRoot() {
+  static const fs::path root = [] {
+    string pattern = (fs::exists("/dev/shm") ? string("/dev/shm") : fs::temp_directory_path().string()) +
+                     "/kestra-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) Fault("no scratch directory");
+    return fs::path(pattern);
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<string_view> parts;
+  string_view rest(reinterpret_cast<const char*>(data), size);
+  for (size_t end; (end = rest.find(kPartSeparator)) != string_view::npos;) {
+    parts.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  parts.push_back(rest);
+  if (parts.size() > 40) return 0;
+
+  const fs::path directory = ScratchRoot() / "run";
+  fs::remove_all(directory);
+  fs::create_directory(directory);
+  std::set<string> inputs;
+  auto place = [&](const string& name, string_view bytes) {
+    WriteFile(directory / name, bytes);
+    inputs.insert(name);
+  };
+  if (parts.size() > 0) place("KESTRA.EXC", parts[0]);
+  if (parts.size() > 1) place("KESTRA.DAT", Sanitized(parts[1]));
+  const string errorLog = parts.size() > 2 ? string(parts[2]) : string();
+  if (parts.size() > 2) place("KESTRA.ERR", errorLog);
+  for (size_t i = 3; i < parts.size(); ++i) {
+    const size_t lf = parts[i].find('\n');
+    string extension = Sanitized(parts[i].substr(0, lf));
+    std::erase(extension, '\0');
+    if (extension.empty() || extension.size() > 40) continue;
+    place("ACTIVITY." + extension, lf == string_view::npos ? string_view() : parts[i].substr(lf + 1));
+  }
+
+  const int freeBefore = LowestFreeDescriptor();
+  kestra::ProgressScreen screen;
+  kestra::RunContext context{directory,
+                             [] { return kestra::LocalTime{2026, 12, 23, 13, 5, 12, 0}; }, screen};
+  if (kestra::RunProgram(context) != 0) Fault("run returned a signal");
+  if (LowestFreeDescriptor() != freeBefore) Fault("a file was left open");
+
+  const std::optional<string> logAfter = ReadFile(directory / "KESTRA.ERR");
+  if (!logAfter && parts.size() > 2) Fault("error log vanished");
+  const std::optional<string> message = NewEntry(errorLog, logAfter.value_or(string()));
+
+  const std::optional<string> reportPath = ReportPath(directory);
+  if (!reportPath) {
+    if (!message) Fault("a run without a report path logged nothing");
+    return 0;
+  }
+  const fs::path reportFile = kestra::ResolveDosName(directory, *reportPath + ".BBS");
+  const bool reportIsInput = inputs.count(reportFile.filename().string()) != 0 ||
+                             reportFile.parent_path() != directory;
+  const std::optional<string> report = ReadFile(reportFile);
+  if (!message) {
+    if (!report) Fault("a run that logged nothing left no report");
+    CheckFinishedReport(*report);
+    return 0;
+  }
+  for (string_view early : kFixedMessages) {
+    if (*message == early && report && !reportIsInput) Fault("report created before its phase");
+  }
+  if (report && !reportIsInput) {
+    if (report->size() > 0 && !report->starts_with(kHeader) &&
+        !string_view(kHeader).starts_with(*report)) {
+      Fault("incomplete report that is not its header and lines");
+    }
+    if (report->find("@PAUSE@") != string::npos) Fault("failed run left a finished report");
+    CheckCodes(*report);
+  }
+  return 0;
+}
