@@ -56,17 +56,14 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
   while (start <= name.size()) {
     size_t stop = name.find_first_of("/\\", start);
     if (stop == std::string_view::npos) stop = name.size();
-    std::string_view component = name.substr(start, stop - start);
-    if (component.empty() || component == "." || component == "..") {
-      if (!component.empty()) result /= std::string(component);
-    } else if (Exists(result / std::string(component))) {
-      result /= std::string(component);
-    } else if (auto match = FindIgnoringCase(result, component)) {
-      result /= *match;
-    } else {
-      result /= std::string(component);
-    }
+    const std::string_view component = name.substr(start, stop - start);
     start = stop + 1;
+    if (component.empty()) continue;
+    std::string chosen(component);
+    if (component != "." && component != ".." && !Exists(result / chosen)) {
+      if (std::optional<std::string> match = FindIgnoringCase(result, component)) chosen = *match;
+    }
+    result /= chosen;
   }
   return result;
 }

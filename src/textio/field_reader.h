@@ -41,7 +41,7 @@ class FieldReader {
 
  private:
   static constexpr int kEnd = -1;
-  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlockSize = size_t{256} * 1024;
 
   int TakeByte();
   void PushBack() { --pos_; }

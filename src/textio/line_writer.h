@@ -33,7 +33,7 @@ class LineWriter {
   const std::string& name() const { return name_; }
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = size_t{64} * 1024;
 
   void Put(std::string_view bytes);
   void Flush();
