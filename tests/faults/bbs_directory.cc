@@ -1,0 +1,43 @@
+// The scratch BBS directory of the fault tests.
+#include "faults/bbs_directory.h"
+
+namespace kestra::faults {
+
+const std::string kFirstLog =
+    "Wildcat! activity log, node 1\r\n" +
+    LogCall("JANE Q DOE", {"08:15 Read message 1023", LogUploadLine("GAMES12.ZIP", 3)});
+const std::string kFirstLogReportLine = ReportUploadLine("GAMES12.ZIP", "JANE Q DOE", "JANE");
+
+void BbsDirectory::WriteConfiguration(std::string_view extensions) {
+  Write("KESTRA.EXC", "* private areas\r\n9\r\n");
+  Write("KESTRA.DAT", "NEWUP\r\n" + std::string(extensions) + "\r\n");
+}
+
+ProcessResult BbsDirectory::Run() {
+  clock_ = RunClock();
+  ProcessResult result = RunKestra(path());
+  clock_.Stop();
+  return result;
+}
+
+std::string CheckFinishedReport(std::string_view report, std::string_view body, uint64_t total,
+                                const RunClock& clock) {
+  const std::string footer = "@0C@" + std::string(79, '\xC4') + "\r\n @0B@A total of@0F@ " +
+                             std::to_string(total) + " @0B@files have been uploaded today as of ";
+  for (const std::string& date : clock.Dates()) {
+    const std::string start = ReportHeader(date) + std::string(body) + footer;
+    if (report.starts_with(start)) {
+      if (!report.ends_with(" \r\n@PAUSE@\r\n")) return "the report does not end its footer";
+      return {};
+    }
+  }
+  return "the report does not start with its header, the expected lines and the total " +
+         std::to_string(total) + " (" + std::to_string(report.size()) + " bytes)";
+}
+
+std::string NoUploadsBody() {
+  const std::string blanks = " \r\n \r\n \r\n \r\n";
+  return blanks + "                     NO UPLOADS YET TODAY!\r\n" + blanks;
+}
+
+}  // namespace kestra::faults

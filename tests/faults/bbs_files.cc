@@ -1,0 +1,108 @@
+// Expected bytes of the report and the error log.
+#include "faults/bbs_files.h"
+
+namespace kestra::faults {
+
+namespace {
+
+const std::string kRuleLine = std::string(79, '-') + "\r\n";
+
+std::string TwoDigits(int value) {
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+// Pads text with spaces to the next 14-column zone after it.
+std::string Zoned(std::string_view text) {
+  std::string out(text);
+  out.append(14 - out.size() % 14, ' ');
+  return out;
+}
+
+}  // namespace
+
+const std::string kEarlierEntries =
+    "12-21-91      1:05pm        KESTRA.DAT not found\r\n" + kRuleLine +
+    "12-22-91      10:30am       KESTRA could not find ACTIVITY.002\r\n" + kRuleLine;
+
+std::string ReportHeader(std::string_view date) {
+  return "@CLS@ @NOSTOP@\r\n@0C@" + std::string(79, '\xCD') +
+         "\r\n@0B@ These files were uploaded on " + std::string(date) +
+         " to: @0F@ @BBS@\r\n@0C@" + std::string(79, '\xC4') + "@0A@\r\n";
+}
+
+std::string ReportUploadLine(std::string_view file, std::string_view fullName,
+                             std::string_view firstName) {
+  return "@0A@ " + std::string(file) + "@0E@ was uploaded by @0A@" + std::string(fullName) +
+         "@0E@.....thanks@0A@ " + std::string(firstName) + "@0E@.\r\n";
+}
+
+std::string LogCall(std::string_view fullName, const std::vector<std::string>& lines) {
+  std::string call = "08:14 " + std::string(fullName) + " [ANYTOWN, USA] 12/23/26\r\n";
+  for (const std::string& line : lines) call += line + "\r\n";
+  return call + "08:41 Time on 27 min, 33 remaining.\r\n";
+}
+
+std::string LogUploadLine(std::string_view file, int area) {
+  return "      * File [" + std::string(file) + "] UPLOADED (Area " + std::to_string(area) + ")";
+}
+
+std::vector<std::string> RunClock::Dates() const {
+  std::vector<std::string> dates;
+  for (std::time_t t = start_; t <= std::max(start_, stop_); ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::string date = TwoDigits(local.tm_mon + 1) + "-" + TwoDigits(local.tm_mday) + "-" +
+                       TwoDigits(local.tm_year % 100);
+    if (dates.empty() || dates.back() != date) dates.push_back(date);
+  }
+  return dates;
+}
+
+std::vector<std::string> RunClock::ErrorLines(std::string_view message) const {
+  std::vector<std::string> lines;
+  // The clock stamp is taken at start-up, rounded to the second, so it may read one later.
+  for (std::time_t t = start_; t <= std::max(start_, stop_) + 1; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    const std::string clock = std::to_string(hour) + ":" + TwoDigits(local.tm_min) +
+                              (local.tm_hour < 12 ? "am" : "pm");
+    for (const std::string& date : Dates()) {
+      lines.push_back(Zoned(date) + Zoned(clock) + std::string(message) + "\r\n");
+    }
+  }
+  return lines;
+}
+
+std::string CheckOneNewEntry(std::string_view before, std::string_view after,
+                             std::string_view message, const RunClock& clock) {
+  const size_t from = before.size() > 128 ? before.size() - 128 : 0;
+  size_t point = before.find('\x1A', from);
+  if (point == std::string_view::npos) point = before.size();
+  if (after.substr(0, point) != before.substr(0, point)) {
+    return "the error log's text before its append point changed";
+  }
+  for (const std::string& line : clock.ErrorLines(message)) {
+    std::string expected(before.substr(0, point));
+    expected += line + kRuleLine;
+    if (expected.size() < before.size()) expected += before.substr(expected.size());
+    if (after == expected) return {};
+  }
+  return "the error log does not hold exactly one new entry \"" + std::string(message) +
+         "\"; it holds: " + std::string(after.substr(point));
+}
+
+std::string CheckReportPrefix(std::string_view report, std::string_view body,
+                              const RunClock& clock) {
+  for (const std::string& date : clock.Dates()) {
+    if (report == ReportHeader(date) + std::string(body)) return {};
+  }
+  if (report.size() > 600) {
+    return "the report is not its header and the expected lines (" +
+           std::to_string(report.size()) + " bytes, expected " +
+           std::to_string(ReportHeader("00-00-00").size() + body.size()) + ")";
+  }
+  return "the report is not its header and the expected lines: " + std::string(report);
+}
+
+}  // namespace kestra::faults

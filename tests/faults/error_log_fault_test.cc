@@ -1,0 +1,93 @@
+// KESTRA.ERR that cannot be written, and KESTRA.ERR with end-of-file marks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "faults/bbs_directory.h"
+
+namespace kestra::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ErrorLogFaults, UnwritableErrorLogIsOneLineOnStandardError) {
+  static const struct {
+    const char* name;
+    std::function<void(const fs::path&)> makeErrorLog;
+    const char* reason;
+  } cases[] = {
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+      {"a link into a missing directory",
+       [](const fs::path& p) { fs::create_symlink("missing/KESTRA.ERR", p); },
+       "No such file or directory"},
+      {"a link to itself", [](const fs::path& p) { fs::create_symlink("KESTRA.ERR", p); },
+       "Too many levels of symbolic links"},
+      {"a link to a full device", [](const fs::path& p) { fs::create_symlink("/dev/full", p); },
+       "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    // The second log is missing after the report has its header and first log's line.
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001,002");
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    c.makeErrorLog(bbs.path() / "KESTRA.ERR");
+    const ProcessResult result = bbs.Run();
+    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err,
+              "kestra: cannot write the error log: 'KESTRA.ERR': " + std::string(c.reason) + "\n")
+        << c.name;
+    EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "")
+        << c.name;
+  }
+}
+
+TEST(ErrorLogFaults, EndOfFileMarkDecidesWhereTheEntryStarts) {
+  const std::string junk(40, 'j');
+  static const struct {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"no mark", kEarlierEntries},
+      {"mark as the last byte", kEarlierEntries + "\x1A"},
+      {"mark inside the last 128 bytes", kEarlierEntries + "\x1A" + junk},
+      {"two marks inside the last 128 bytes", kEarlierEntries + "\x1A" + junk + "\x1A" + junk},
+      {"mark as the first of the last 128 bytes", kEarlierEntries + "\x1A" + std::string(127, 'j')},
+      {"mark just before the last 128 bytes", kEarlierEntries + "\x1A" + std::string(128, 'j')},
+      {"mark far before the end", "\x1A" + kEarlierEntries},
+      {"marks before and inside the last 128 bytes",
+       kEarlierEntries + "\x1A" + std::string(200, 'j') + "\x1A" + junk},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    bbs.Write("KESTRA.ERR", c.before);
+    const ProcessResult result = bbs.Run();
+    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(CheckOneNewEntry(c.before, bbs.Read("KESTRA.ERR"),
+                               "KESTRA could not find ACTIVITY.001", bbs.clock()),
+              "")
+        << c.name;
+  }
+}
+
+TEST(ErrorLogFaults, TwoFailedRunsAppendTwoEntriesInOrder) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("KESTRA.ERR", kEarlierEntries + "\x1A");
+  bbs.Run();
+  const std::string afterFirst = bbs.Read("KESTRA.ERR");
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries + "\x1A", afterFirst,
+                             "KESTRA could not find ACTIVITY.001", bbs.clock()),
+            "");
+  fs::remove(bbs.path() / "KESTRA.DAT");
+  bbs.Run();
+  EXPECT_EQ(CheckOneNewEntry(afterFirst, bbs.Read("KESTRA.ERR"), "KESTRA.DAT not found",
+                             bbs.clock()),
+            "");
+}
+
+}  // namespace
+}  // namespace kestra::faults

@@ -1,0 +1,97 @@
+// Starting and waiting for the kestra binary.
+#include "faults/kestra_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestra::faults {
+
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char block[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
+    text.append(block, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// An unnamed file for one captured stream.
+int CaptureFile() {
+  FILE* file = tmpfile();
+  if (file == nullptr) {
+    ADD_FAILURE() << "tmpfile failed";
+    return -1;
+  }
+  const int fd = dup(fileno(file));
+  fclose(file);
+  return fd;
+}
+
+}  // namespace
+
+KestraProcess::KestraProcess(const std::filesystem::path& directory)
+    : outFd_(CaptureFile()), errFd_(CaptureFile()) {
+  pid_ = fork();
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork failed";
+    return;
+  }
+  if (pid_ == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    if (chdir(directory.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(outFd_, 1) < 0 ||
+        dup2(errFd_, 2) < 0) {
+      _exit(127);
+    }
+    // The signals the test sends must reach kestra's own handlers, whatever the runner masks.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    execl(KESTRA_BINARY, "kestra", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+KestraProcess::~KestraProcess() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (outFd_ >= 0) close(outFd_);
+  if (errFd_ >= 0) close(errFd_);
+}
+
+void KestraProcess::Signal(int signal) const { kill(pid_, signal); }
+
+bool KestraProcess::Ended() {
+  if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
+}
+
+ProcessResult KestraProcess::Wait() {
+  if (!ended_ && pid_ > 0) {
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+  }
+  ProcessResult result;
+  if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+  result.out = ReadAll(outFd_);
+  result.err = ReadAll(errFd_);
+  return result;
+}
+
+ProcessResult RunKestra(const std::filesystem::path& directory) {
+  KestraProcess process(directory);
+  return process.Wait();
+}
+
+}  // namespace kestra::faults

@@ -1,0 +1,45 @@
+// Fault tests: the built kestra binary run as a child process in a scratch directory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kestra::faults {
+
+// How a finished kestra process ended and what it printed.
+struct ProcessResult {
+  int exitStatus = -1;  // the exit status, or -1 when a signal ended the process
+  int signal = 0;       // the signal that ended the process, or 0
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+// A kestra process started in a directory, standard output and error captured in files and
+// standard input from /dev/null.
+class KestraProcess {
+ public:
+  explicit KestraProcess(const std::filesystem::path& directory);
+  ~KestraProcess();
+  KestraProcess(const KestraProcess&) = delete;
+  KestraProcess& operator=(const KestraProcess&) = delete;
+
+  void Signal(int signal) const;
+  // True once the process has ended; Wait then returns at once.
+  bool Ended();
+  // Waits for the end and collects the output.
+  ProcessResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+  int outFd_ = -1;
+  int errFd_ = -1;
+};
+
+// Runs kestra in directory to its end.
+ProcessResult RunKestra(const std::filesystem::path& directory);
+
+}  // namespace kestra::faults

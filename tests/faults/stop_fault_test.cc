@@ -1,0 +1,79 @@
+// A stop signal in the middle of a large log.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "faults/bbs_directory.h"
+
+namespace kestra::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUploads = 1000000;
+
+// F0000001.ZIP, F0000002.ZIP, ...: every report line has the same length and its own name.
+std::string FileName(int number) {
+  std::string digits = std::to_string(number);
+  return "F" + std::string(7 - digits.size(), '0') + digits + ".ZIP";
+}
+
+TEST(StopFaults, SignalInTheMiddleKeepsHeaderAndWholeLines) {
+  static const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  std::string log = "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n";
+  for (int i = 1; i <= kUploads; ++i) log += LogUploadLine(FileName(i), 3) + "\r\n";
+  const std::string line = ReportUploadLine(FileName(1), "JANE DOE", "JANE");
+
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    bbs.Write("ACTIVITY.001", log);
+    bbs.Write("KESTRA.ERR", kEarlierEntries);
+    RunClock clock;
+    KestraProcess process(bbs.path());
+    // Stop it once the report has grown past its header, while the log is being read.
+    const fs::path report = bbs.path() / "NEWUP.BBS";
+    auto reportSize = [&] {
+      std::error_code missing;
+      const uintmax_t size = fs::file_size(report, missing);
+      return missing ? 0 : size;
+    };
+    while (!process.Ended() && reportSize() < 200000) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_FALSE(process.Ended()) << c.name << ": the run ended before it could be stopped";
+    process.Signal(c.signal);
+    const ProcessResult result = process.Wait();
+    clock.Stop();
+    EXPECT_EQ(result.signal, c.signal) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                               "KESTRA was stopped by " + std::string(c.name), clock),
+              "")
+        << c.name;
+
+    const std::string written = bbs.Read("NEWUP.BBS");
+    const size_t header = ReportHeader("00-00-00").size();
+    ASSERT_GE(written.size(), header) << c.name;
+    const size_t lines = (written.size() - header) / line.size();
+    EXPECT_GT(lines, 0U) << c.name;
+    EXPECT_LT(lines, static_cast<size_t>(kUploads)) << c.name;
+    std::string body;
+    for (size_t i = 1; i <= lines; ++i) {
+      body += ReportUploadLine(FileName(static_cast<int>(i)), "JANE DOE", "JANE");
+    }
+    EXPECT_EQ(CheckReportPrefix(written, body, clock), "") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestra::faults
