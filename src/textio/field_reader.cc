@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "run/run_failure.h"
+#include "run/stop_signal.h"
 #include "textio/line_byte.h"
 
 namespace kestra {
@@ -35,8 +36,11 @@ void FieldReader::Close() {
 
 void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
+// A read can wait on a slow file (a pipe, a network mount): a stop request is honoured before
+// each read and when a signal interrupts one.
 bool FieldReader::Refill() {
   for (;;) {
+    ThrowIfStopped();
     const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
     if (got > 0) {
       pos_ = 0;

@@ -25,6 +25,7 @@ class KestraProcess {
   KestraProcess(const KestraProcess&) = delete;
   KestraProcess& operator=(const KestraProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   void Signal(int signal) const;
   // True once the process has ended; Wait then returns at once.
   bool Ended();

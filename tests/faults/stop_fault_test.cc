@@ -1,10 +1,14 @@
 // A stop signal in the middle of a large log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -73,6 +77,54 @@ TEST(StopFaults, SignalInTheMiddleKeepsHeaderAndWholeLines) {
     }
     EXPECT_EQ(CheckReportPrefix(written, body, clock), "") << c.name;
   }
+}
+
+// State letter of a process from /proc (R running, S sleeping in a wait, ...).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// A log that is a pipe whose writer stays silent: the run waits in a read, and a stop signal
+// still ends it, with the lines read so far in the report.
+TEST(StopFaults, SignalWhileWaitingForTheLog) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  const fs::path log = bbs.path() / "ACTIVITY.001";
+  ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+  RunClock clock;
+  KestraProcess process(bbs.path());
+  const int writer = open(log.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string lines = "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n" +
+                            LogUploadLine("A.ZIP", 1) + "\r\n08:15 Chat\r\n";
+  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // Wait until kestra has taken every byte and sleeps in its next read.
+  for (int waited = 0; waited < 10000; ++waited) {
+    int pending = 0;
+    ioctl(writer, FIONREAD, &pending);
+    if (pending == 0 && ProcessState(process.pid()) == 'S') break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  process.Signal(SIGTERM);
+  for (int waited = 0; waited < 10000 && !process.Ended(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool stoppedWhileWaiting = process.Ended();
+  close(writer);
+  const ProcessResult result = process.Wait();
+  clock.Stop();
+  EXPECT_TRUE(stoppedWhileWaiting) << "the stop signal did not end a run waiting for its log";
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                             "KESTRA was stopped by SIGTERM", clock),
+            "");
+  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"),
+                              ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), clock),
+            "");
 }
 
 }  // namespace
