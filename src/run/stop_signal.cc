@@ -19,6 +19,8 @@ void InstallStopHandlers() {
   action.sa_handler = RecordStop;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A report or standard error that is a pipe nobody reads: the write fails and is handled.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void EndAsSignal(int signal) {

@@ -14,7 +14,8 @@ struct RunStopped {
   int signal;
 };
 
-// Routes SIGINT, SIGTERM and SIGHUP to stopSignal.
+// Routes SIGINT, SIGTERM and SIGHUP to stopSignal, and ignores SIGPIPE so that writing to a
+// pipe whose reader has gone fails like any other write instead of ending the process.
 void InstallStopHandlers();
 
 // Throws RunStopped when a stop signal has arrived. Cheap enough for every line.

@@ -13,9 +13,9 @@ void BbsDirectory::WriteConfiguration(std::string_view extensions) {
   Write("KESTRA.DAT", "NEWUP\r\n" + std::string(extensions) + "\r\n");
 }
 
-ProcessResult BbsDirectory::Run() {
+ProcessResult BbsDirectory::Run(ErrorOutput errorOutput) {
   clock_ = RunClock();
-  ProcessResult result = RunKestra(path());
+  ProcessResult result = RunKestra(path(), errorOutput);
   clock_.Stop();
   return result;
 }

@@ -89,5 +89,17 @@ TEST(ErrorLogFaults, TwoFailedRunsAppendTwoEntriesInOrder) {
             "");
 }
 
+// With standard error a pipe nobody reads, the failure inside the exit is still no crash.
+TEST(ErrorLogFaults, UnwritableErrorLogWithStandardErrorClosed) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001,002");
+  bbs.Write("ACTIVITY.001", kFirstLog);
+  fs::create_directory(bbs.path() / "KESTRA.ERR");
+  const ProcessResult result = bbs.Run(ErrorOutput::ClosedPipe);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "");
+}
+
 }  // namespace
 }  // namespace kestra::faults

@@ -36,8 +36,13 @@ int CaptureFile() {
 
 }  // namespace
 
-KestraProcess::KestraProcess(const std::filesystem::path& directory)
+KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput errorOutput)
     : outFd_(CaptureFile()), errFd_(CaptureFile()) {
+  int pipeEnds[2] = {-1, -1};
+  if (errorOutput == ErrorOutput::ClosedPipe) {
+    if (pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
+    close(pipeEnds[0]);
+  }
   pid_ = fork();
   if (pid_ < 0) {
     ADD_FAILURE() << "fork failed";
@@ -45,18 +50,20 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory)
   }
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
+    const int err = errorOutput == ErrorOutput::ClosedPipe ? pipeEnds[1] : errFd_;
     if (chdir(directory.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(outFd_, 1) < 0 ||
-        dup2(errFd_, 2) < 0) {
+        dup2(err, 2) < 0) {
       _exit(127);
     }
     // The signals the test sends must reach kestra's own handlers, whatever the runner masks.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
     execl(KESTRA_BINARY, "kestra", static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
 }
 
 KestraProcess::~KestraProcess() {
@@ -89,8 +96,8 @@ ProcessResult KestraProcess::Wait() {
   return result;
 }
 
-ProcessResult RunKestra(const std::filesystem::path& directory) {
-  KestraProcess process(directory);
+ProcessResult RunKestra(const std::filesystem::path& directory, ErrorOutput errorOutput) {
+  KestraProcess process(directory, errorOutput);
   return process.Wait();
 }
 

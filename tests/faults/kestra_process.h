@@ -16,11 +16,15 @@ struct ProcessResult {
   std::string err;      // standard error
 };
 
-// A kestra process started in a directory, standard output and error captured in files and
-// standard input from /dev/null.
+// Where a kestra process writes its standard error.
+enum class ErrorOutput { Captured, ClosedPipe };
+
+// A kestra process started in a directory, standard output and error captured in files (or
+// standard error a pipe whose reader has gone) and standard input from /dev/null.
 class KestraProcess {
  public:
-  explicit KestraProcess(const std::filesystem::path& directory);
+  explicit KestraProcess(const std::filesystem::path& directory,
+                         ErrorOutput errorOutput = ErrorOutput::Captured);
   ~KestraProcess();
   KestraProcess(const KestraProcess&) = delete;
   KestraProcess& operator=(const KestraProcess&) = delete;
@@ -41,6 +45,7 @@ class KestraProcess {
 };
 
 // Runs kestra in directory to its end.
-ProcessResult RunKestra(const std::filesystem::path& directory);
+ProcessResult RunKestra(const std::filesystem::path& directory,
+                        ErrorOutput errorOutput = ErrorOutput::Captured);
 
 }  // namespace kestra::faults

@@ -1,8 +1,12 @@
 // The report file on a full device, as a directory, and in a subdirectory named as on MS-DOS.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "faults/bbs_directory.h"
 
@@ -68,6 +72,24 @@ TEST(ReportFaults, ReportPathMatchedAsOnDos) {
   EXPECT_EQ(std::distance(fs::directory_iterator(bbs.path() / "BBS" / "DISPLAY"),
                           fs::directory_iterator()),
             1);
+}
+
+// A report that is a pipe whose reader goes away fails as a write, not as a crash.
+TEST(ReportFaults, ReportPipeClosedByItsReader) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("ACTIVITY.001", ManyUploadsLog());
+  const fs::path report = bbs.path() / "NEWUP.BBS";
+  ASSERT_EQ(mkfifo(report.c_str(), 0644), 0);
+  // The reader opens the pipe when kestra does and leaves without reading.
+  std::thread reader([&] { close(open(report.c_str(), O_RDONLY)); });
+  const ProcessResult result = bbs.Run();
+  reader.join();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS",
+                             bbs.clock()),
+            "");
 }
 
 }  // namespace
