@@ -46,6 +46,8 @@ class AnsiloveContext {
 
 std::string PngPicture(const ScreenGrid& grid) {
   std::string stream = AnsiStream(grid);
+  // libansilove refuses an empty stream; an empty display is one blank row.
+  if (stream.empty()) stream.push_back(' ');
   AnsiloveContext context;
   return context.Render(stream);
 }

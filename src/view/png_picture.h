@@ -11,7 +11,8 @@ namespace kestra {
 inline constexpr int kCellWidth = 8;    // pixels
 inline constexpr int kCellHeight = 16;  // pixels
 
-// The PNG file's bytes: 80 columns wide, as many rows high as the last row holding a cell.
+// The PNG file's bytes: 80 columns wide, as many rows high as the last row holding a cell
+// (one row for an empty display).
 // Throws ViewError naming libansilove's reason if it cannot draw the picture.
 std::string PngPicture(const ScreenGrid& grid);
 
