@@ -21,7 +21,7 @@ constexpr std::string_view kStyleStart =
     "<style>\n"
     "body { margin: 0; padding: 1em; background: #000000; }\n"
     "pre.screen { margin: 0; width: 80ch; font-family: \"DejaVu Sans Mono\", monospace;"
-    " font-size: 16px; line-height: 1.15; color: #AAAAAA; background: #000000; }\n";
+    " font-size: 16px; line-height: normal; color: #AAAAAA; background: #000000; }\n";
 
 constexpr std::string_view kPageEnd = "</pre>\n</body>\n</html>\n";
 

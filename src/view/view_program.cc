@@ -34,6 +34,7 @@ void ReportError(std::string_view message) {
   WriteError(std::string(kProgramName) + ": " + std::string(message) + "\n");
 }
 
+// A terminal that understands escape sequences.
 bool IsTerminal(int fd) {
   const char* term = std::getenv("TERM");
   return ::isatty(fd) == 1 && !(term != nullptr && std::string_view(term) == "dumb");
@@ -52,7 +53,8 @@ std::string BaseName(const std::string& path) {
 
 void ShowOnScreen(std::string_view file, std::string_view boardName) {
   const bool terminal = IsTerminal(STDOUT_FILENO);
-  const bool pauses = terminal && ::isatty(STDIN_FILENO) == 1;
+  // A pause needs someone at a terminal to see the screen and press the key.
+  const bool pauses = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 1;
   const auto waitAtPause = [](std::string& textSoFar) {
     WriteOut(textSoFar);
     textSoFar.clear();
