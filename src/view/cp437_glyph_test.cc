@@ -44,7 +44,8 @@ TEST(Cp437Glyph, EveryByteHasItsOwnGlyphButTheBlanks) {
   // Byte 0 and byte 32 both show blank; every other byte shows a glyph no other byte shows.
   for (int a = 1; a < 256; ++a) {
     for (int b = a + 1; b < 256; ++b) {
-      EXPECT_NE(Cp437Glyph(static_cast<unsigned char>(a)), Cp437Glyph(static_cast<unsigned char>(b)))
+      EXPECT_NE(Cp437Glyph(static_cast<unsigned char>(a)),
+                Cp437Glyph(static_cast<unsigned char>(b)))
           << a << " and " << b;
     }
   }
@@ -61,7 +62,10 @@ TEST(Cp437FromUtf8, ConvertsTypedText) {
       {"box drawing", "\u2550", "\xCD"},
       {"four-byte character missing from the code page", "A\U0001F600B", "A?B"},
       {"character missing from the code page", "\u20AC", "?"},
-      {"invalid lead byte", "A\xFF" "B", "A?B"},
+      {"invalid lead byte",
+       "A\xFF"
+       "B",
+       "A?B"},
       {"truncated sequence", "A\xC3", "A?"},
       {"bad continuation", "\xC3(", "?("},
       {"control character", "A\tB", "A?B"},

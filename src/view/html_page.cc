@@ -71,7 +71,8 @@ std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
     page += std::string(".f") + kHexDigits[i] + " { color: " + HexColour(kPalette[i]) + "; }\n";
   }
   for (int i = 0; i < 16; ++i) {
-    page += std::string(".b") + kHexDigits[i] + " { background: " + HexColour(kPalette[i]) + "; }\n";
+    page +=
+        std::string(".b") + kHexDigits[i] + " { background: " + HexColour(kPalette[i]) + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"screen\">";
 

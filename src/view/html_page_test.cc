@@ -40,11 +40,11 @@ TEST(HtmlPage, Screens) {
        "<span class=\"f7 b0\">&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</span>\n"},
       {"glyphs as UTF-8", "\xC4\xB3\r\n", "<span class=\"f7 b0\">\u2500\u2502</span>\n"},
       {"wrapped row", std::string(82, 'x'),
-       "<span class=\"f7 b0\">" + std::string(80, 'x') + "</span>\n<span class=\"f7 b0\">xx</span>\n"},
+       "<span class=\"f7 b0\">" + std::string(80, 'x') +
+           "</span>\n<span class=\"f7 b0\">xx</span>\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ScreenPart(HtmlPage(RenderDisplayFile(c.file, "your BBS"), "T")), c.screen)
-        << c.name;
+    EXPECT_EQ(ScreenPart(HtmlPage(RenderDisplayFile(c.file, "your BBS"), "T")), c.screen) << c.name;
   }
 }
 

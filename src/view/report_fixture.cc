@@ -24,8 +24,7 @@ std::string Line(std::string_view text) { return std::string(text) + "\r\n"; }
 std::string UploadLine(std::string_view fileName, std::string_view fullName,
                        std::string_view firstName) {
   return Line("@0A@ " + std::string(fileName) + "@0E@ was uploaded by @0A@" +
-              std::string(fullName) + "@0E@.....thanks@0A@ " + std::string(firstName) +
-              "@0E@.");
+              std::string(fullName) + "@0E@.....thanks@0A@ " + std::string(firstName) + "@0E@.");
 }
 
 }  // namespace
@@ -33,14 +32,14 @@ std::string UploadLine(std::string_view fileName, std::string_view fullName,
 std::string SampleReport() {
   const std::size_t n = (75 - kTagline.size()) / 2;
   const std::size_t m = 75 - kTagline.size() - n;
-  return Line("@CLS@ @NOSTOP@") +                                       // H1
-         Line("@0C@" + std::string(79, kDoubleHorizontal)) +            // H2
+  return Line("@CLS@ @NOSTOP@") +                                             // H1
+         Line("@0C@" + std::string(79, kDoubleHorizontal)) +                  // H2
          Line("@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@") +  // H3
-         Line("@0C@" + std::string(79, kSingleHorizontal) + "@0A@") +   // H4
+         Line("@0C@" + std::string(79, kSingleHorizontal) + "@0A@") +         // H4
          UploadLine("GAME.ZIP", "JOHN SMITH", "JOHN") +
          UploadLine("NODE(at)FIDO.LST", "REN\x90 DUBOIS", "REN\x90") +
          UploadLine("TERMINAL.ZIP", "ALEXANDRA KONSTANTINOPOULOU-WHITFIELD", "ALEXANDRA") +
-         Line("@0C@" + std::string(79, kSingleHorizontal)) +            // F1
+         Line("@0C@" + std::string(79, kSingleHorizontal)) +                              // F1
          Line(" @0B@A total of@0F@ 3 @0B@files have been uploaded today as of 9:41pm") +  // F2
          Line("@0C@" + std::string(1, kDownSingleRightDouble) + std::string(77, kDoubleHorizontal) +
               kDownSingleLeftDouble) +  // F3

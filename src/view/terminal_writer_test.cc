@@ -19,8 +19,7 @@ TEST(DisplayAsText, SampleReportAsPlainText) {
 }
 
 TEST(DisplayAsText, SampleReportOnAColourTerminal) {
-  EXPECT_EQ(DisplayAsText(SampleReport(), "your BBS", kTerminal),
-            ReadGolden("sample_report.ansi"));
+  EXPECT_EQ(DisplayAsText(SampleReport(), "your BBS", kTerminal), ReadGolden("sample_report.ansi"));
 }
 
 TEST(DisplayAsText, SmallDisplays) {

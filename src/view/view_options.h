@@ -11,7 +11,7 @@ enum class ViewOutput { Screen, Html, Png };
 
 struct ViewOptions {
   ViewOutput output = ViewOutput::Screen;
-  std::string pngPath;               // with Png
+  std::string pngPath;                 // with Png
   std::string boardName = "your BBS";  // UTF-8, as typed
   std::string file;
   bool help = false;

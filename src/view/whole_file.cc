@@ -78,7 +78,8 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throw Failure("cannot write", Quoted(path), errno);
   WriteAll(file.get(), bytes, Quoted(path));
-  if (const int error = file.Close(); error != 0) throw Failure("cannot write", Quoted(path), error);
+  if (const int error = file.Close(); error != 0)
+    throw Failure("cannot write", Quoted(path), error);
 }
 
 }  // namespace kestra

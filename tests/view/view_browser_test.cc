@@ -81,10 +81,15 @@ TEST(ViewBrowser, HeadlessChromiumShowsTheReportsLines) {
   page.insert(bodyEnd, kTextProbe);
   scratch.Write("page.html", page);
 
-  std::vector<std::string> command = {"/usr/bin/timeout", "120", chromium, "--headless",
-                                      "--disable-gpu", "--no-first-run",
+  std::vector<std::string> command = {"/usr/bin/timeout",
+                                      "120",
+                                      chromium,
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--no-first-run",
                                       "--disable-background-networking",
-                                      "--disable-component-update", "--disable-sync",
+                                      "--disable-component-update",
+                                      "--disable-sync",
                                       "--user-data-dir=" + dir + "/profile"};
   // Chromium's sandbox cannot start as root.
   if (::geteuid() == 0) command.push_back("--no-sandbox");
@@ -98,7 +103,8 @@ TEST(ViewBrowser, HeadlessChromiumShowsTheReportsLines) {
   const auto to = browser.out.find("</pre>", from);
   ASSERT_NE(from, std::string::npos) << browser.out;
   ASSERT_NE(to, std::string::npos) << browser.out;
-  const std::string rendered = Unescape(browser.out.substr(from + start.size(), to - from - start.size()));
+  const std::string rendered =
+      Unescape(browser.out.substr(from + start.size(), to - from - start.size()));
   EXPECT_EQ(Lines(rendered), Lines(ReadGolden("sample_report.txt")));
 }
 

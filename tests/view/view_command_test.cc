@@ -61,21 +61,42 @@ TEST_F(ViewCommand, ExitStatusesAndMessages) {
   } cases[] = {
       {"version", {"--version"}, 0, "kestra-view 2.0.0\n", ""},
       {"no file", {}, 2, "", "kestra-view: no display file given\n" + std::string(kTryHelp)},
-      {"missing file", {"NOPE.BBS"}, 1, "",
+      {"missing file",
+       {"NOPE.BBS"},
+       1,
+       "",
        "kestra-view: cannot read 'NOPE.BBS': No such file or directory\n"},
       {"directory", {"adir"}, 1, "", "kestra-view: cannot read 'adir': Is a directory\n"},
-      {"unknown option", {"--bogus", "UPLOADS.BBS"}, 2, "",
+      {"unknown option",
+       {"--bogus", "UPLOADS.BBS"},
+       2,
+       "",
        "kestra-view: unknown option '--bogus'\n" + std::string(kTryHelp)},
-      {"png without a value", {"UPLOADS.BBS", "--png"}, 2, "",
+      {"png without a value",
+       {"UPLOADS.BBS", "--png"},
+       2,
+       "",
        "kestra-view: option '--png' needs a value\n" + std::string(kTryHelp)},
-      {"two files", {"A.BBS", "B.BBS"}, 2, "",
+      {"two files",
+       {"A.BBS", "B.BBS"},
+       2,
+       "",
        "kestra-view: one display file at a time: got 'A.BBS' and 'B.BBS'\n" +
            std::string(kTryHelp)},
-      {"html and png", {"--html", "--png", "x.png", "UPLOADS.BBS"}, 2, "",
+      {"html and png",
+       {"--html", "--png", "x.png", "UPLOADS.BBS"},
+       2,
+       "",
        "kestra-view: --html and --png cannot be used together\n" + std::string(kTryHelp)},
-      {"picture into a missing directory", {"--png", "nodir/out.png", "UPLOADS.BBS"}, 1, "",
+      {"picture into a missing directory",
+       {"--png", "nodir/out.png", "UPLOADS.BBS"},
+       1,
+       "",
        "kestra-view: cannot write 'nodir/out.png': No such file or directory\n"},
-      {"missing file with a picture asked for", {"--png", "out.png", "NOPE.BBS"}, 1, "",
+      {"missing file with a picture asked for",
+       {"--png", "out.png", "NOPE.BBS"},
+       1,
+       "",
        "kestra-view: cannot read 'NOPE.BBS': No such file or directory\n"},
       {"empty file", {"EMPTY.BBS"}, 0, "", ""},
   };
@@ -142,7 +163,8 @@ TEST_F(ViewCommand, PngPicture) {
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // The first chunk is IHDR: width and height as 4-byte big-endian numbers.
   const auto number = [&](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -182,7 +204,8 @@ TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
 }
 
 TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
-  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}});
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
+                      {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}});
   const std::string shown = OnTerminal(ReadGolden("sample_report.txt"));
   const std::string beforeKey = shown.substr(0, shown.size() - 2);
   EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
