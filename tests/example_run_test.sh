@@ -30,4 +30,17 @@ got=$(grep -a '^@0A@ ' NEWUP.BBS | tr -d '\r')
 [ "$got" = "$expected" ] || fail "upload lines differ:"$'\n'"$got"
 grep -aq 'A total of@0F@ 6 @0B@files have been uploaded today as of' NEWUP.BBS || fail "total"
 [ "$(tail -c 9 NEWUP.BBS | od -An -c | tr -s ' ')" = " @ P A U S E @ \r \n" ] || fail "last line"
+# A failed run: exit status 0, nothing printed, the entry in KESTRA.ERR.
+mkdir failed && cd failed
+printf '5\r\n' > kestra.exc
+printf 'earlier entry\r\n' > KESTRA.ERR
+"$kestra" >stdout.txt 2>stderr.txt </dev/null || fail "failed run: exit status $?"
+[ ! -s stdout.txt ] && [ ! -s stderr.txt ] || fail "failed run printed something"
+entry=$(sed -n 2p KESTRA.ERR | tr -d '\r')
+case "$entry" in
+  [01][0-9]-[0-3][0-9]-[0-9][0-9]"      "*m*"KESTRA.DAT not found") ;;
+  *) fail "error entry: $entry" ;;
+esac
+[ "$(sed -n 1p KESTRA.ERR)" = $'earlier entry\r' ] || fail "earlier entry changed"
+[ "$(sed -n 3p KESTRA.ERR | tr -d '\r')" = "$(printf -- '-%.0s' $(seq 79))" ] || fail "rule line"
 echo "example run: ok"
