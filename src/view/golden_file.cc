@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view/testdata_dir.h"
+#include "view/test_paths.h"
 #include "view/view_error.h"
 #include "view/whole_file.h"
 
