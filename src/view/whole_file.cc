@@ -12,7 +12,7 @@
 namespace kestra {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
 // Closes a descriptor on every way out.
 class FileDescriptor {

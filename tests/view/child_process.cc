@@ -26,6 +26,7 @@ namespace {
     }
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   ::execv(args[0], args.data());
@@ -89,12 +90,18 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& di
 }
 
 TerminalChild::TerminalChild(const std::vector<std::string>& argv, const std::string& dir,
-                             const EnvironmentChanges& env) {
+                             const EnvironmentChanges& env, ChildInput input) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ == 0) ExecChild(argv, dir, env);
+  if (pid_ == 0) {
+    if (input == ChildInput::NullDevice) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
+    }
+    ExecChild(argv, dir, env);
+  }
 }
 
 TerminalChild::~TerminalChild() {
@@ -105,26 +112,27 @@ TerminalChild::~TerminalChild() {
   if (master_ >= 0) ::close(master_);
 }
 
-bool TerminalChild::ReadSome(int timeoutMs) {
+TerminalChild::ReadResult TerminalChild::ReadSome(int timeoutMs) {
   pollfd fd{master_, POLLIN, 0};
   const int ready = ::poll(&fd, 1, timeoutMs);
-  if (ready <= 0) return false;
+  if (ready == 0) return ReadResult::Timeout;
+  if (ready < 0) return ReadResult::End;
   char buffer[4096];
   const ssize_t got = ::read(master_, buffer, sizeof buffer);
   // Linux reports the end of a pseudo-terminal's output as EIO once the child has gone.
-  if (got <= 0) return false;
+  if (got <= 0) return ReadResult::End;
   shown_.append(buffer, static_cast<std::size_t>(got));
-  return true;
+  return ReadResult::Data;
 }
 
 std::string TerminalChild::ReadUntil(std::string_view text, int timeoutMs) {
-  while (!shown_.ends_with(text) && ReadSome(timeoutMs)) {
+  while (!shown_.ends_with(text) && ReadSome(timeoutMs) == ReadResult::Data) {
   }
   return shown_;
 }
 
 std::string TerminalChild::ReadFor(int quietMs) {
-  while (ReadSome(quietMs)) {
+  while (ReadSome(quietMs) == ReadResult::Data) {
   }
   return shown_;
 }
@@ -132,8 +140,10 @@ std::string TerminalChild::ReadFor(int quietMs) {
 void TerminalChild::Type(char key) { (void)::write(master_, &key, 1); }
 
 int TerminalChild::Finish() {
-  while (ReadSome(10000)) {
-  }
+  constexpr int kSilenceMs = 10000;
+  ReadResult result = ReadResult::Data;
+  while (result == ReadResult::Data) result = ReadSome(kSilenceMs);
+  if (result == ReadResult::Timeout) ::kill(pid_, SIGKILL);
   const int status = WaitFor(pid_);
   pid_ = -1;
   return status;

@@ -26,11 +26,15 @@ struct ChildResult {
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& dir,
                      const EnvironmentChanges& env = {}, const std::string& outPath = {});
 
-// A child on an 80 x 25 pseudo-terminal: standard input, output and error are the terminal.
+// Where a child on a pseudo-terminal reads its standard input from.
+enum class ChildInput { Terminal, NullDevice };
+
+// A child on an 80 x 25 pseudo-terminal: standard output and error are the terminal, and so
+// is standard input unless input says /dev/null.
 class TerminalChild {
  public:
   TerminalChild(const std::vector<std::string>& argv, const std::string& dir,
-                const EnvironmentChanges& env = {});
+                const EnvironmentChanges& env = {}, ChildInput input = ChildInput::Terminal);
   ~TerminalChild();
   TerminalChild(const TerminalChild&) = delete;
   TerminalChild& operator=(const TerminalChild&) = delete;
@@ -42,13 +46,15 @@ class TerminalChild {
   std::string ReadFor(int quietMs);
   // Types one key.
   void Type(char key);
-  // Reads to the end of the output and returns the exit status (128 + signal if killed).
+  // Reads to the end of the output and returns the exit status (128 + signal if killed). A
+  // child silent for 10 seconds without ending is killed.
   int Finish();
   const std::string& shown() const { return shown_; }
 
  private:
-  // Reads what is ready within timeoutMs; false at the end of output or on timeout.
-  bool ReadSome(int timeoutMs);
+  enum class ReadResult { Data, End, Timeout };
+  // Reads what is ready within timeoutMs.
+  ReadResult ReadSome(int timeoutMs);
 
   pid_t pid_ = -1;
   int master_ = -1;

@@ -144,6 +144,11 @@ TEST_F(ViewCommand, BoardName) {
   EXPECT_NE(result.out.find("\n These files were uploaded on 12-23-26 to:  The Kestrel's Nest\n"),
             std::string::npos)
       << result.out;
+  // A name typed in UTF-8 is shown in the code page's characters where it has them.
+  const ChildResult accented =
+      RunChild(Command({"--bbs-name=Caf\u00E9 \u2592\u20AC", "UPLOADS.BBS"}), Dir());
+  EXPECT_EQ(accented.exitStatus, 0);
+  EXPECT_NE(accented.out.find(" to:  Caf\u00E9 \u2592?\n"), std::string::npos) << accented.out;
 }
 
 TEST_F(ViewCommand, HtmlPage) {
@@ -212,6 +217,13 @@ TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
   child.Type('x');
   EXPECT_EQ(child.Finish(), 0);
   EXPECT_EQ(child.shown(), shown);
+}
+
+TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
+                      testing::ChildInput::NullDevice);
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")));
 }
 
 TEST_F(ViewTerminal, PauseInTheMiddle) {
