@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kCr = 13;
 constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;
 constexpr char kQuote = '"';
 
 }  // namespace
@@ -68,7 +67,7 @@ int FieldReader::TakeByte() {
   return static_cast<unsigned char>(byte);
 }
 
-bool FieldReader::AtEnd() {
+bool FieldReader::AtEndSlowly() {
   if (TakeByte() == kEnd) return true;
   PushBack();
   return false;

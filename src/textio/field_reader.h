@@ -33,7 +33,10 @@ class FieldReader {
   std::string_view ReadField();
 
   // True when no byte remains before the end of data. Consumes nothing.
-  bool AtEnd();
+  bool AtEnd() {
+    if (!atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ) return false;
+    return AtEndSlowly();
+  }
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -42,8 +45,10 @@ class FieldReader {
 
  private:
   static constexpr int kEnd = -1;
+  static constexpr char kCtrlZ = 26;
   static constexpr size_t kBlockSize = size_t{256} * 1024;
 
+  bool AtEndSlowly();
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,18 +29,33 @@ LineWriter::~LineWriter() {
 void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
 void LineWriter::Put(std::string_view bytes) {
-  for (const char byte : bytes) {
+  while (!bytes.empty()) {
     if (used_ == kBlockSize) Flush();
-    buffer_[used_++] = byte;
-    if (byte == '\r') {
-      column_ = 0;
-    } else if (static_cast<unsigned char>(byte) >= 32) {
-      ++column_;
-    }
+    const size_t n = std::min(bytes.size(), kBlockSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
   }
 }
 
+// Only the bytes after the last CR count, so the column is worked out from the buffer when it
+// is asked for and when the buffer is written out, not byte by byte as items arrive.
+uint8_t LineWriter::column() const {
+  const char* start = buffer_.get();
+  const char* stop = start + used_;
+  uint8_t column = bufferStartColumn_;
+  if (const void* cr = memrchr(start, '\r', used_)) {
+    column = 0;
+    start = static_cast<const char*>(cr) + 1;
+  }
+  for (const char* p = start; p < stop; ++p) {
+    if (static_cast<unsigned char>(*p) >= 32) ++column;
+  }
+  return column;
+}
+
 int LineWriter::WriteOut() {
+  bufferStartColumn_ = column();
   size_t done = 0;
   int error = 0;
   while (done < used_) {
@@ -65,7 +81,7 @@ void LineWriter::PrintText(std::string_view text, ItemEnd end) {
     case ItemEnd::Join:
       break;
     case ItemEnd::NextZone:
-      Put(kZoneSpaces.substr(0, kZoneWidth - column_ % kZoneWidth));
+      Put(kZoneSpaces.substr(0, kZoneWidth - column() % kZoneWidth));
       break;
     case ItemEnd::LineEnd:
       Put(kLineEnd);

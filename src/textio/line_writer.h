@@ -29,7 +29,7 @@ class LineWriter {
   void Close();
 
   // Bytes of code 32 or above written since the last CR, modulo 256.
-  uint8_t column() const { return column_; }
+  uint8_t column() const;
   const std::string& name() const { return name_; }
 
  private:
@@ -46,7 +46,7 @@ class LineWriter {
   int channel_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  uint8_t column_ = 0;
+  uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte
 };
 
 }  // namespace kestra
