@@ -35,11 +35,10 @@ void FieldReader::Close() {
 
 void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
-// A read can wait on a slow file (a pipe, a network mount): a stop request is honoured before
-// each read and when a signal interrupts one.
+// A read can wait on a slow file (a pipe, a network mount): a stop signal that interrupts it
+// ends the wait.
 bool FieldReader::Refill() {
   for (;;) {
-    ThrowIfStopped();
     const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
     if (got > 0) {
       pos_ = 0;
@@ -48,6 +47,7 @@ bool FieldReader::Refill() {
     }
     if (got == 0) return false;
     if (errno != EINTR) Fail(std::strerror(errno));
+    ThrowIfStopped();
   }
 }
 

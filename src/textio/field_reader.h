@@ -24,7 +24,7 @@ class FieldReader {
 
   // One whole line without its line end. Throws RunFailure when no byte remains before the
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
-  // Every read of the file throws RunStopped once a stop signal has arrived.
+  // A stop signal that interrupts a read of the file throws RunStopped.
   // The view stays valid until the next call on this reader.
   std::string_view ReadLine();
 
