@@ -21,14 +21,17 @@ const std::string kHeader = CrLfLines({
     "@0C@" + Repeat('\xC4', 79) + "@0A@",
 });
 
+const std::string kTitleRow =
+    "@0C@\xB3@1F@  BBS DAILY UPLOAD REPORT@1A@    [KESTRA v2.00]@1F@   Thanks to everyone who "
+    "uploads @0C@\xB3";
+
 std::string Footer(std::string_view total, std::string_view clock) {
   return CrLfLines({
       "@0C@" + Repeat('\xC4', 79),
       " @0B@A total of@0F@ " + std::string(total) + " @0B@files have been uploaded today as of " +
           std::string(clock),
       "@0C@\xD5" + Repeat('\xCD', 77) + "\xB8",
-      "@0C@\xB3@1F@  BBS DAILY UPLOAD REPORT@1A@    [KESTRA v2.00]@1F@   Thanks to everyone who "
-      "uploads @0C@\xB3",
+      kTitleRow,
       "@0C@\xD4" + Repeat('\xCD', 23) + "\xB5@0F@ Keep those uploads coming! @0C@\xC6" +
           Repeat('\xCD', 24) + "\xBE",
       " ",
@@ -112,14 +115,14 @@ TEST(ReportWriterTest, ReplacesALongerEarlierReportAndCountsExactly) {
   RunFixture f;
   f.dir.Write("NEWUP.BBS", std::string(100000, 'x'));
   std::vector<std::string> log = {"10:00 JOHN SMITH [HOMETOWN] 12/23/26"};
-  for (int i = 0; i < 12; ++i) log.push_back("      * File [GAME.ZIP] UPLOADED (Area 2)");
-  log.push_back("10:30 Time on 30 min, 30 remaining.");
+  for (int i = 0; i < 12; ++i) log.emplace_back("      * File [GAME.ZIP] UPLOADED (Area 2)");
+  log.emplace_back("10:30 Time on 30 min, 30 remaining.");
   WriteBbs(f, log);
   f.RunOnce();
   const std::string report = f.dir.Read("NEWUP.BBS");
   EXPECT_EQ(report.substr(0, kHeader.size()), kHeader);
   EXPECT_EQ(report.substr(report.size() - Footer("12", "1:05pm").size()), Footer("12", "1:05pm"));
-  EXPECT_EQ(report.size(), kHeader.size() + 12 * 79 + Footer("12", "1:05pm").size());
+  EXPECT_EQ(report.size(), kHeader.size() + size_t{12} * 79 + Footer("12", "1:05pm").size());
 }
 
 TEST(ReportWriterTest, EmptyReportPathWritesDotBbs) {

@@ -90,12 +90,12 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
 
   // Lines of every length up to about 1,000 bytes, so that CRs, LFs and whole line ends fall
   // on the edges of the read blocks.
-  constexpr size_t kBlock = 256 * 1024;
+  constexpr size_t kBlock = size_t{256} * 1024;
   for (size_t shift : {0, 1, 2, 3}) {
     std::string bytes;
     Results expected;
     while (bytes.size() < 2 * kBlock + 100) {
-      std::string text((bytes.size() % 977) + shift, 'a' + static_cast<char>(expected.size() % 26));
+      std::string text((bytes.size() % 977) + shift, static_cast<char>('a' + expected.size() % 26));
       bytes += text + "\r\n";
       expected.push_back(text);
     }
