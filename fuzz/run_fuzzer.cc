@@ -54,9 +54,9 @@ constexpr string_view kTotalLead = " @0B@A total of@0F@ ";
 constexpr string_view kFooterEnd = " \r\n@PAUSE@\r\n";
 constexpr string_view kCodes[] = {"@CLS@", "@NOSTOP@", "@BBS@", "@PAUSE@", "@0A@", "@0B@",
                                   "@0C@",  "@0E@",     "@0F@",  "@1A@",    "@1F@"};
-constexpr string_view kFixedMessages[] = {
-    "KESTRA.EXC not found", "KESTRA.DAT not found", "KESTRA.DAT is missing [path][filename]",
-    "KESTRA.DAT is missing ACTIVITY log extension(s)"};
+constexpr string_view kFixedMessages[] = {"KESTRA.EXC not found", "KESTRA.DAT not found",
+                                          "KESTRA.DAT is missing [path][filename]",
+                                          "KESTRA.DAT is missing ACTIVITY log extension(s)"};
 constexpr string_view kMessageLeads[] = {"KESTRA could not find ACTIVITY.",
                                          "KESTRA could not read ACTIVITY.",
                                          "KESTRA could not write "};
@@ -177,8 +177,9 @@ std::optional<string> ReportPath(const fs::path& directory) {
 
 const fs::path& ScratchRoot() {
   static const fs::path root = [] {
-    string pattern = (fs::exists("/dev/shm") ? string("/dev/shm") : fs::temp_directory_path().string()) +
-                     "/kestra-fuzz-XXXXXX";
+    string pattern =
+        (fs::exists("/dev/shm") ? string("/dev/shm") : fs::temp_directory_path().string()) +
+        "/kestra-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) Fault("no scratch directory");
     return fs::path(pattern);
   }();
@@ -214,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     string extension = Sanitized(parts[i].substr(0, lf));
     std::erase(extension, '\0');
     if (extension.empty() || extension.size() > 40) continue;
-    place("ACTIVITY." + extension, lf == string_view::npos ? string_view() : parts[i].substr(lf + 1));
+    place("ACTIVITY." + extension,
+          lf == string_view::npos ? string_view() : parts[i].substr(lf + 1));
   }
 
   const int freeBefore = LowestFreeDescriptor();
@@ -234,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const fs::path reportFile = kestra::ResolveDosName(directory, *reportPath + ".BBS");
-  const bool reportIsInput = inputs.count(reportFile.filename().string()) != 0 ||
-                             reportFile.parent_path() != directory;
+  const bool reportIsInput =
+      inputs.count(reportFile.filename().string()) != 0 || reportFile.parent_path() != directory;
   const std::optional<string> report = ReadFile(reportFile);
   if (!message) {
     if (!report) Fault("a run that logged nothing left no report");

@@ -26,8 +26,8 @@ const std::string kEarlierEntries =
 
 std::string ReportHeader(std::string_view date) {
   return "@CLS@ @NOSTOP@\r\n@0C@" + std::string(79, '\xCD') +
-         "\r\n@0B@ These files were uploaded on " + std::string(date) +
-         " to: @0F@ @BBS@\r\n@0C@" + std::string(79, '\xC4') + "@0A@\r\n";
+         "\r\n@0B@ These files were uploaded on " + std::string(date) + " to: @0F@ @BBS@\r\n@0C@" +
+         std::string(79, '\xC4') + "@0A@\r\n";
 }
 
 std::string ReportUploadLine(std::string_view file, std::string_view fullName,
@@ -65,8 +65,8 @@ std::vector<std::string> RunClock::ErrorLines(std::string_view message) const {
     std::tm local{};
     localtime_r(&t, &local);
     const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    const std::string clock = std::to_string(hour) + ":" + TwoDigits(local.tm_min) +
-                              (local.tm_hour < 12 ? "am" : "pm");
+    const std::string clock =
+        std::to_string(hour) + ":" + TwoDigits(local.tm_min) + (local.tm_hour < 12 ? "am" : "pm");
     for (const std::string& date : Dates()) {
       lines.push_back(Zoned(date) + Zoned(clock) + std::string(message) + "\r\n");
     }
@@ -98,9 +98,9 @@ std::string CheckReportPrefix(std::string_view report, std::string_view body,
     if (report == ReportHeader(date) + std::string(body)) return {};
   }
   if (report.size() > 600) {
-    return "the report is not its header and the expected lines (" +
-           std::to_string(report.size()) + " bytes, expected " +
-           std::to_string(ReportHeader("00-00-00").size() + body.size()) + ")";
+    return "the report is not its header and the expected lines (" + std::to_string(report.size()) +
+           " bytes, expected " + std::to_string(ReportHeader("00-00-00").size() + body.size()) +
+           ")";
   }
   return "the report is not its header and the expected lines: " + std::string(report);
 }

@@ -84,9 +84,9 @@ TEST(ErrorLogFaults, TwoFailedRunsAppendTwoEntriesInOrder) {
             "");
   fs::remove(bbs.path() / "KESTRA.DAT");
   bbs.Run();
-  EXPECT_EQ(CheckOneNewEntry(afterFirst, bbs.Read("KESTRA.ERR"), "KESTRA.DAT not found",
-                             bbs.clock()),
-            "");
+  EXPECT_EQ(
+      CheckOneNewEntry(afterFirst, bbs.Read("KESTRA.ERR"), "KESTRA.DAT not found", bbs.clock()),
+      "");
 }
 
 // With standard error a pipe nobody reads, the failure inside the exit is still no crash.

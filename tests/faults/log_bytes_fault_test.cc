@@ -41,19 +41,19 @@ TEST(LogBytes, HostileBytesFollowTheLineRules) {
            kTerminator + "\r\n",
        ReportUploadLine("GAMES.ZIP", "JANE DOE", "JANE"), 1},
       {"lone CRs end lines",
-       "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r" + LogUploadLine("A.ZIP", 1) + "\r" +
-           kTerminator + "\r",
+       "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r" + LogUploadLine("A.ZIP", 1) + "\r" + kTerminator +
+           "\r",
        ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), 1},
       {"an LF run starts the next line",
        LogCall("JANE DOE", {"\n\n" + LogUploadLine("NOT.ZIP", 1), LogUploadLine("B.ZIP", 2)}),
        ReportUploadLine("B.ZIP", "JANE DOE", "JANE"), 1},
-      {"LF line ends make one line", 
-       "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\n" + LogUploadLine("A.ZIP", 1) + "\n" +
-           kTerminator + "\n",
+      {"LF line ends make one line",
+       "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\n" + LogUploadLine("A.ZIP", 1) + "\n" + kTerminator +
+           "\n",
        NoUploadsBody(), 0},
       {"an LF run and a CR after it join the next line to an upload line",
-       LogCall("JANE DOE", {LogUploadLine("A.ZIP", 1) + "\n\n\r\n08:16 Chat",
-                            LogUploadLine("B.ZIP", 2)}),
+       LogCall("JANE DOE",
+               {LogUploadLine("A.ZIP", 1) + "\n\n\r\n08:16 Chat", LogUploadLine("B.ZIP", 2)}),
        ReportUploadLine("A.ZIP", "JANE DOE", "JANE") +
            ReportUploadLine("B.ZIP", "JANE DOE", "JANE"),
        2},
@@ -62,13 +62,13 @@ TEST(LogBytes, HostileBytesFollowTheLineRules) {
            LogCall("BOB SMITH", {LogUploadLine("B.ZIP", 2)}),
        ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), 1},
       {"Ctrl-Z inside an upload line cuts it there",
-       LogCall("JANE DOE", {"      * File [A.ZIP] UPLOADED (Ar\x1A" "ea 1)"}),
+       LogCall("JANE DOE", {"      * File [A.ZIP] UPLOADED (Ar\x1A"
+                            "ea 1)"}),
        ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), 1},
       {"every byte value",
-       "08:14 J\x80\xFF [\xB3] 12/23/26\r\n" +
-           LogUploadLine("\x01\x7F\x80\xE9\xFF\t.Z", 1) + "\r\n" + EveryOtherByte() + "\r\n" +
-           LogUploadLine("B.ZIP", 2) + "\r\n" + kTerminator + "\r\n" + "\x1A" +
-           LogCall("BOB SMITH", {LogUploadLine("NEVER.ZIP", 1)}),
+       "08:14 J\x80\xFF [\xB3] 12/23/26\r\n" + LogUploadLine("\x01\x7F\x80\xE9\xFF\t.Z", 1) +
+           "\r\n" + EveryOtherByte() + "\r\n" + LogUploadLine("B.ZIP", 2) + "\r\n" + kTerminator +
+           "\r\n" + "\x1A" + LogCall("BOB SMITH", {LogUploadLine("NEVER.ZIP", 1)}),
        ReportUploadLine("\x01\x7F\x80\xE9\xFF\t.Z", "J\x80\xFF", "J\x80\xFF") +
            ReportUploadLine("B.ZIP", "J\x80\xFF", "J\x80\xFF"),
        2},
@@ -98,8 +98,8 @@ TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
     std::string body;
   } cases[] = {
       {"the whole log", "", "KESTRA could not find ACTIVITY.001", ""},
-      {"inside a call", "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n" + LogUploadLine("A.ZIP", 1) +
-                            "\r\n",
+      {"inside a call",
+       "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n" + LogUploadLine("A.ZIP", 1) + "\r\n",
        "KESTRA could not read ACTIVITY.001", ReportUploadLine("A.ZIP", "JANE DOE", "JANE")},
   };
   for (const auto& c : cases) {
@@ -108,8 +108,7 @@ TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
     bbs.Write("ACTIVITY.001", c.before + std::string(size_t{100} << 20, 'x'));
     const ProcessResult result = bbs.Run();
     EXPECT_EQ(result.exitStatus, 0) << c.name;
-    EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "")
-        << c.name;
+    EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "") << c.name;
     EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), c.body, bbs.clock()), "") << c.name;
   }
 }

@@ -13,10 +13,9 @@ namespace {
 
 const std::string kOldReport = "report of an earlier run\r\n";
 const std::string kSecondLogLine = ReportUploadLine("QMODEM.ZIP", "BOB SMITH", "BOB");
-const std::string kSecondLogStart =
-    "Wildcat! activity log, node 2\r\n" +
-    LogCall("BOB SMITH", {LogUploadLine("QMODEM.ZIP", 12)}) +
-    "09:40 SUE LEE [DALLAS, TX] 12/23/26\r\n";
+const std::string kSecondLogStart = "Wildcat! activity log, node 2\r\n" +
+                                    LogCall("BOB SMITH", {LogUploadLine("QMODEM.ZIP", 12)}) +
+                                    "09:40 SUE LEE [DALLAS, TX] 12/23/26\r\n";
 
 enum class ReportAfter { Untouched, HeaderAndLines, Finished };
 
@@ -167,8 +166,8 @@ TEST(NothingLost, MissingReportDirectoryCreatesNothing) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR",
-                                              "KESTRA.EXC"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR", "KESTRA.EXC"}));
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ TEST(ReportFaults, ReportPathMatchedAsOnDos) {
   const ProcessResult result = bbs.Run();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));
-  EXPECT_EQ(CheckFinishedReport(bbs.Read("BBS/DISPLAY/NEWUP.BBS"), kFirstLogReportLine, 1,
-                                bbs.clock()),
-            "");
+  EXPECT_EQ(
+      CheckFinishedReport(bbs.Read("BBS/DISPLAY/NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()),
+      "");
   EXPECT_EQ(std::distance(fs::directory_iterator(bbs.path() / "BBS" / "DISPLAY"),
                           fs::directory_iterator()),
             1);
@@ -87,9 +87,9 @@ TEST(ReportFaults, ReportPipeClosedByItsReader) {
   reader.join();
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS",
-                             bbs.clock()),
-            "");
+  EXPECT_EQ(
+      CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS", bbs.clock()),
+      "");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // A stop signal in the middle of a large log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,8 +122,8 @@ TEST(StopFaults, SignalWhileWaitingForTheLog) {
   EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                              "KESTRA was stopped by SIGTERM", clock),
             "");
-  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"),
-                              ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), clock),
+  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), ReportUploadLine("A.ZIP", "JANE DOE", "JANE"),
+                              clock),
             "");
 }
 
