@@ -1,0 +1,13 @@
+// The timed waits of the closing window.
+#pragma once
+
+#include <chrono>
+
+namespace kestra {
+
+// Returns once the monotonic clock is past deadline (a change of the wall clock, midnight
+// included, does not shorten or stretch the wait). Sleeps in slices of at most 50 ms and throws
+// RunStopped (run/stop_signal.h) as soon as a stop signal has arrived.
+void PauseUntilPast(std::chrono::steady_clock::time_point deadline);
+
+}  // namespace kestra
