@@ -1,0 +1,113 @@
+// Print statements on a file.
+#include "textio/line_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "run/run_failure.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr int kZoneWidth = 14;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kZoneSpaces = "              ";
+
+}  // namespace
+
+LineWriter::LineWriter(int fd, std::string name, int channel)
+    : fd_(fd), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+
+LineWriter::~LineWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
+
+void LineWriter::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == kBlockSize) Flush();
+    const size_t n = std::min(bytes.size(), kBlockSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+// Only the bytes after the last CR count, so the column is worked out from the buffer when it
+// is asked for and when the buffer is written out, not byte by byte as items arrive.
+uint8_t LineWriter::column() const {
+  const char* start = buffer_.get();
+  const char* stop = start + used_;
+  uint8_t column = bufferStartColumn_;
+  if (const void* cr = memrchr(start, '\r', used_)) {
+    column = 0;
+    start = static_cast<const char*>(cr) + 1;
+  }
+  for (const char* p = start; p < stop; ++p) {
+    if (static_cast<unsigned char>(*p) >= 32) ++column;
+  }
+  return column;
+}
+
+int LineWriter::WriteOut() {
+  bufferStartColumn_ = column();
+  size_t done = 0;
+  int error = 0;
+  while (done < used_) {
+    const ssize_t wrote = ::write(fd_, buffer_.get() + done, used_ - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  used_ = 0;
+  return error;
+}
+
+void LineWriter::Flush() {
+  if (const int error = WriteOut()) Fail(std::strerror(error));
+}
+
+void LineWriter::PrintText(std::string_view text, ItemEnd end) {
+  Put(text);
+  switch (end) {
+    case ItemEnd::Join:
+      break;
+    case ItemEnd::NextZone:
+      Put(kZoneSpaces.substr(0, kZoneWidth - column() % kZoneWidth));
+      break;
+    case ItemEnd::LineEnd:
+      Put(kLineEnd);
+      break;
+  }
+}
+
+void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  *--p = ' ';
+  do {
+    *--p = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  *--p = ' ';
+  PrintText(std::string_view(p, static_cast<size_t>(digits + sizeof digits - p)), end);
+}
+
+void LineWriter::Close() {
+  if (fd_ < 0) return;
+  int error = WriteOut();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) Fail(std::strerror(error));
+}
+
+}  // namespace kestra
