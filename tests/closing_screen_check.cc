@@ -1,8 +1,9 @@
 // Compares a tmux pane, captured with `tmux capture-pane -p -e -N` during the closing window,
 // with the closing screen of the console model: glyph by glyph and colour by colour.
-// Usage: closing_screen_check CAPTURE_FILE. Exit status 0 when they match; otherwise each
-// differing cell is listed and the status is 1.
-#include <cstdio>
+// Usage: closing_screen_check CAPTURE_FILE [ROWS COLUMNS]. With ROWS and COLUMNS (a pane smaller
+// than 80 x 25) the pane must show the top left part of the screen that fits, and nothing more.
+// Exit status 0 when they match; otherwise each differing cell is listed and the status is 1.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -120,10 +121,12 @@ std::string Describe(char32_t glyph, int foreground, int background) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: closing_screen_check CAPTURE_FILE\n";
+  if (argc != 2 && argc != 4) {
+    std::cerr << "usage: closing_screen_check CAPTURE_FILE [ROWS COLUMNS]\n";
     return 2;
   }
+  const int rows = argc == 4 ? std::stoi(argv[2]) : kestra::kConsoleRows;
+  const int columns = argc == 4 ? std::stoi(argv[3]) : kestra::kConsoleColumns;
   std::ifstream file(argv[1], std::ios::binary);
   if (!file) {
     std::cerr << "closing_screen_check: cannot read " << argv[1] << "\n";
@@ -141,15 +144,24 @@ int main(int argc, char** argv) {
   screen.ShowClosingScreen();
   const kestra::Console& model = screen.console();
 
+  // The capture ends each row with a line feed, so one empty piece follows the last row.
+  if (pane.size() != static_cast<std::size_t>(rows) + 1 || !pane[rows].empty()) {
+    std::cout << "the capture has " << pane.size() - 1 << " rows, the pane " << rows << "\n";
+    return 1;
+  }
   int differences = 0;
-  for (int row = 1; row <= kestra::kConsoleRows; ++row) {
-    for (int column = 1; column <= kestra::kConsoleColumns; ++column) {
+  for (int row = 1; row <= rows; ++row) {
+    if (pane[row - 1].size() != static_cast<std::size_t>(columns)) {
+      std::cout << "row " << row << " of the capture has " << pane[row - 1].size()
+                << " cells, the pane " << columns << "\n";
+      ++differences;
+    }
+    for (int column = 1; column <= std::min(columns, kestra::kConsoleColumns); ++column) {
       const kestra::ConsoleCell& expected = model.Cell(row, column);
       const char32_t glyph = kestra::Cp437Glyph(expected.glyph);
       PaneCell shown;
       shown.glyph = 0;  // a cell missing from the capture never matches
-      if (static_cast<std::size_t>(row - 1) < pane.size() &&
-          static_cast<std::size_t>(column - 1) < pane[row - 1].size()) {
+      if (static_cast<std::size_t>(column - 1) < pane[row - 1].size()) {
         shown = pane[row - 1][column - 1];
       }
       // The foreground of a blank cell cannot be seen, and terminals do not keep it.

@@ -81,6 +81,9 @@ require_tmux() {
   fi
 }
 
+pane_columns=80
+pane_rows=25
+
 tmux_() { tmux -L "$socket" -f "$scratch/tmux.conf" "$@"; }
 
 # Waits (up to 15 s) for a tmux wait-for channel.
@@ -92,7 +95,7 @@ pane_format() { tmux_ display-message -p -t kestra "$1"; }
 
 capture() { tmux_ capture-pane -p -e -N -t kestra; }
 
-# Starts a pane of 80 x 25 whose shell prints a coloured text, then (on 'go') runs kestra with
+# Starts a pane (80 x 25 unless set otherwise) whose shell prints a coloured text, then (on 'go') runs kestra with
 # the given environment settings, records its process id and exit status, and stays open.
 start_pane() {
   local terminal_type=$1
@@ -117,7 +120,7 @@ CONF
     echo 'tmux wait-for -S done'
     echo 'tmux wait-for finish'
   } > "$scratch/pane.sh"
-  tmux_ new-session -d -s kestra -x 80 -y 25 \
+  tmux_ new-session -d -s kestra -x "$pane_columns" -y "$pane_rows" \
     "sh '$scratch/pane.sh' '$bbs' '$scratch/pid' '$kestra' '$scratch/status'"
   wait_channel ready
   capture > "$scratch/before"
@@ -148,20 +151,24 @@ wait_for_text() {
 
 run_closing_screen() {
   require_tmux
-  start_pane "$1"
+  local terminal_type=$1 size_arguments=()
+  if [[ $pane_columns != 80 || $pane_rows != 25 ]]; then
+    size_arguments=("$pane_rows" "$pane_columns")
+  fi
+  start_pane "$terminal_type"
   tmux_ wait-for -S go
   wait_for_text "Thank You For Using KESTRA"
   sleep 0.3  # let the whole frame arrive; the window stays for 2 s
   capture > "$scratch/closing"
   [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the closing window is not on the alternate screen"
   [[ $(pane_format '#{cursor_flag}') == 0 ]] || fail "the cursor is shown during the run"
-  "$closing_check" "$scratch/closing" || fail "the pane does not show the model's closing screen"
+  "$closing_check" "$scratch/closing" "${size_arguments[@]}" || fail "the pane does not show the model's closing screen"
   grep -q 'Thank You' "$scratch/terminal_output" || fail "the terminal output was not recorded"
   wait_channel done
   [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
   expect_terminal_given_back
   expect_report
-  echo "ok: closing screen matches the model on $1; terminal given back"
+  echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back"
 }
 
 run_sigterm() {
@@ -214,6 +221,10 @@ run_unusable_terminal() {
 case $test_case in
   closing-screen-16-colours) run_closing_screen tmux-256color ;;
   closing-screen-8-colours) run_closing_screen screen ;;
+  closing-screen-small-terminal)
+    pane_columns=60 pane_rows=20
+    run_closing_screen tmux-256color
+    ;;
   sigterm-in-closing-pause) run_sigterm ;;
   unusable-terminal) run_unusable_terminal ;;
   not-a-terminal-file) run_not_a_terminal file ;;
