@@ -95,7 +95,8 @@ std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture) {
       rows.emplace_back();
       ++i;
     } else if (byte == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
-      const std::size_t end = capture.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      const std::size_t end =
+          capture.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
       if (end == std::string::npos) break;
       if (capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), attributes);
       i = end + 1;

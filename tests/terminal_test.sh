@@ -106,6 +106,8 @@ set -g default-terminal "$terminal_type"
 CONF
   {
     echo 'cd "$1"'
+    # Ctrl-C reaches the whole foreground group; like an interactive shell, this one lives on.
+    echo 'trap : INT'
     # As after a command line: the cursor at the start of a fresh line (curses programs end
     # with a carriage return, so they give the cursor back at the start of its line).
     printf '%s\n' "printf '\\033[1;36mKESTRA terminal test\\033[0m\\r\\nthe shell was here \\033[44m  \\033[0m\\r\\n\$ kestra\\r\\n'"
@@ -171,7 +173,10 @@ run_closing_screen() {
   echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back"
 }
 
-run_sigterm() {
+# Stops the run in its first closing pause: SIGTERM sent to kestra, or Ctrl-C typed in the pane
+# (SIGINT from the terminal driver, which must still reach the run's own handler).
+run_stopped() {
+  local how=$1 expected_status
   require_tmux
   start_pane tmux-256color
   tmux_ wait-for -S go
@@ -184,16 +189,22 @@ run_sigterm() {
   done
   local killed
   killed=$(now_ms)
-  kill -TERM "$(cat "$scratch/pid")"
+  if [[ $how == SIGTERM ]]; then
+    kill -TERM "$(cat "$scratch/pid")"
+    expected_status=143
+  else
+    tmux_ send-keys -t kestra C-c
+    expected_status=130
+  fi
   wait_channel done
   local took=$(($(now_ms) - killed))
   ! grep -q 'Thank You' "$scratch/terminal_output" ||
-    fail "the closing window was shown after SIGTERM: the pause did not end"
-  [[ $(cat "$scratch/status") == 143 ]] ||
-    fail "exit status $(cat "$scratch/status"), expected 143 (ended by SIGTERM)"
+    fail "the closing window was shown after $how: the pause did not end"
+  [[ $(cat "$scratch/status") == "$expected_status" ]] ||
+    fail "exit status $(cat "$scratch/status"), expected $expected_status (ended by $how)"
   expect_terminal_given_back
   expect_report
-  echo "ok: SIGTERM in the closing pause ended the run (${took} ms) as the signal does; terminal given back"
+  echo "ok: $how in the closing pause ended the run (${took} ms) as the signal does; terminal given back"
 }
 
 # TERM dumb, unknown or unset: nothing is drawn, nothing written, no pauses.
@@ -225,7 +236,8 @@ case $test_case in
     pane_columns=60 pane_rows=20
     run_closing_screen tmux-256color
     ;;
-  sigterm-in-closing-pause) run_sigterm ;;
+  sigterm-in-closing-pause) run_stopped SIGTERM ;;
+  ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
   unusable-terminal) run_unusable_terminal ;;
   not-a-terminal-file) run_not_a_terminal file ;;
   not-a-terminal-pipe) run_not_a_terminal pipe ;;

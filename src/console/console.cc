@@ -9,47 +9,10 @@ namespace kestra {
 
 Console::Console() { cells_.fill(ConsoleCell{}); }
 
-void Console::SetColours(int foreground, int background) {
-  foreground_ = static_cast<unsigned char>(foreground & 15);
-  background_ = static_cast<unsigned char>(background & 7);
-}
-
-void Console::MoveCursor(int row, int column) {
-  cursorRow_ = std::clamp(row, 1, kConsoleRows);
-  cursorColumn_ = std::clamp(column, 1, kConsoleColumns);
-}
-
-void Console::WriteAtCursor(std::string_view bytes) {
-  for (char byte : bytes) {
-    cells_[(cursorRow_ - 1) * kConsoleColumns + (cursorColumn_ - 1)] =
-        ConsoleCell{static_cast<unsigned char>(byte), foreground_, background_};
-    if (cursorColumn_ < kConsoleColumns) {
-      ++cursorColumn_;
-    } else {
-      NewLine();
-    }
-  }
-}
-
-void Console::NewLine() {
-  cursorColumn_ = 1;
-  if (cursorRow_ < kConsoleRows) {
-    ++cursorRow_;
-  } else {
-    ScrollUp();
-  }
-}
-
 void Console::ClearScreen() {
   cells_.fill(ConsoleCell{' ', foreground_, background_});
   cursorRow_ = 1;
   cursorColumn_ = 1;
-}
-
-void Console::PrintText(std::string_view text) {
-  const int column = cursorColumn_ - 1;  // counted from 0
-  if (column != 0 && text.size() > static_cast<std::size_t>(kConsoleColumns - column)) NewLine();
-  WriteAtCursor(text);
 }
 
 void Console::PrintTab(int column) {
@@ -59,7 +22,7 @@ void Console::PrintTab(int column) {
     NewLine();
     current = 0;
   }
-  for (; current < target; ++current) WriteAtCursor(" ");
+  for (; current < target; ++current) WriteAtCursor(' ');
 }
 
 void Console::ScrollUp() {

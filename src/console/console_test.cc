@@ -190,11 +190,11 @@ TEST(ConsolePrintTabTest, WritesSpacesToTheColumnOrStartsANewRow) {
 TEST(ConsoleTest, ToStringShowsGlyphsInUtf8AndColoursToStringTheColourPairs) {
   Console console;
   console.SetColours(14, 2);
-  console.WriteAtCursor("\xC9" "A\xFF\xB2");
+  console.WriteAtCursor(std::string{'\xC9', 'A', '\xFF', '\xB2'});
   const std::string text = console.ToString();
   const std::string blankRow = std::string(80, ' ') + "\n";
   EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-            "\xE2\x95\x94" "A \xE2\x96\x93" + std::string(76, ' ') + "\n");
+            std::string("\xE2\x95\x94") + "A " + "\xE2\x96\x93" + std::string(76, ' ') + "\n");
   EXPECT_EQ(text.size(), (3 + 1 + 1 + 3 + 76 + 1) + 24 * blankRow.size());
 
   const std::string colours = console.ColoursToString();

@@ -97,7 +97,8 @@ void ProgressScreen::ClearConsole(int foreground, int background) {
 
 void ProgressScreen::PaintScreen() {
   const std::string blanks = Repeat(kBlank, 79);
-  const std::string top = Byte(kBannerTopLeft) + Repeat(kDoubleHorizontal, 77) + Byte(kBannerTopRight);
+  const std::string top =
+      Byte(kBannerTopLeft) + Repeat(kDoubleHorizontal, 77) + Byte(kBannerTopRight);
   const std::string side = Byte(kDoubleVertical);
   const std::string bottom =
       Byte(kBannerBottomLeft) + Repeat(kDoubleHorizontal, 77) + Byte(kBannerBottomRight);
@@ -145,7 +146,8 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
       label = "Reading ACTIVITY.";
       label += detail;
     } else {
-      label = phase == ScreenPhase::ConfigurationPhase ? "Reading KESTRA.DAT" : "Reading KESTRA.EXC";
+      label =
+          phase == ScreenPhase::ConfigurationPhase ? "Reading KESTRA.DAT" : "Reading KESTRA.EXC";
     }
     console_.SetColours(1, 7);
     console_.MoveCursor(row, 28);
@@ -160,8 +162,11 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
 void ProgressScreen::TickSpinner(ScreenPhase phase) {
   int& counter = spinnerCounters_[CounterIndex(phase)];
   counter = counter == 4 ? 1 : counter + 1;
+  // One byte in column 66 always fits, so the text item is written without the fit test.
   console_.SetColours(4, 7);
-  WriteLine(PhaseRow(phase), 66, kSpinnerGlyphs.substr(counter - 1, 1));
+  console_.MoveCursor(PhaseRow(phase), 66);
+  console_.WriteAtCursor(kSpinnerGlyphs[counter - 1]);
+  console_.NewLine();
   if (terminal_ != nullptr && --ticksUntilClockCheck_ <= 0) DrawIfDue();
 }
 
@@ -198,10 +203,10 @@ void ProgressScreen::WriteLine(int row, int column, std::string_view text) {
 // The window frame on rows 9 to 17 from column 10 (its lines in columns 11 and 71), the right
 // shadow in columns 73 and 74 of rows 10 to 17 and the bottom shadow on row 18.
 void ProgressScreen::PaintWindow(int foreground, int background) {
-  const std::string top = " " + Byte(kWindowTopLeft) + Repeat(kDoubleHorizontal, 59) +
-                          Byte(kWindowTopRight) + " ";
-  const std::string middle = " " + Byte(kSingleVertical) + std::string(59, ' ') +
-                             Byte(kSingleVertical) + " ";
+  const std::string top =
+      " " + Byte(kWindowTopLeft) + Repeat(kDoubleHorizontal, 59) + Byte(kWindowTopRight) + " ";
+  const std::string middle =
+      " " + Byte(kSingleVertical) + std::string(59, ' ') + Byte(kSingleVertical) + " ";
   const std::string bottom = " " + Byte(kWindowBottomLeft) + Repeat(kDoubleHorizontal, 59) +
                              Byte(kWindowBottomRight) + " ";
   const std::string shadow = Repeat(kShade, 2);

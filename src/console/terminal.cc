@@ -18,7 +18,7 @@ namespace kestra {
 namespace {
 
 // Palette order differs: the console's 1 is blue and 4 red, the terminal's the other way round.
-constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short TerminalColour(int colour) {
