@@ -173,6 +173,43 @@ run_closing_screen() {
   echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back"
 }
 
+# Waits (up to 10 s) until all four phases are marked done: the run is in its first closing
+# pause.
+wait_for_phases_done() {
+  local deadline=$(($(now_ms) + 10000))
+  until [[ $(tmux_ capture-pane -p -t kestra | grep -c '(\*)') -eq 4 ]]; do
+    (($(now_ms) < deadline)) || fail "the phases were never all marked done"
+    sleep 0.05
+  done
+}
+
+# The pane shrinks to 60 x 20 in the first closing pause and grows back to 80 x 25 while the
+# closing window is shown: each time the screen is repainted whole at the new size.
+run_resized() {
+  require_tmux
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_for_phases_done
+  tmux_ resize-window -t kestra -x 60 -y 20
+  wait_for_text "Thank You For Using KESTRA"
+  sleep 0.3
+  capture > "$scratch/closing_small"
+  "$closing_check" "$scratch/closing_small" 20 60 ||
+    fail "after shrinking, the pane does not show the part of the closing screen that fits"
+  tmux_ resize-window -t kestra -x 80 -y 25
+  sleep 0.4
+  capture > "$scratch/closing"
+  "$closing_check" "$scratch/closing" ||
+    fail "after growing back, the pane does not show the whole closing screen"
+  wait_channel done
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  # The shell's screen was reflowed by the resizing itself, so only the modes are compared.
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "the alternate screen is still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+  expect_report
+  echo "ok: repainted after shrinking to 60 x 20 and growing back to 80 x 25"
+}
+
 # Stops the run in its first closing pause: SIGTERM sent to kestra, or Ctrl-C typed in the pane
 # (SIGINT from the terminal driver, which must still reach the run's own handler).
 run_stopped() {
@@ -180,13 +217,7 @@ run_stopped() {
   require_tmux
   start_pane tmux-256color
   tmux_ wait-for -S go
-  # All four phases done: the run is in the first closing pause.
-  wait_for_text "Writing REPORT.BBS"
-  local deadline=$(($(now_ms) + 10000))
-  until [[ $(tmux_ capture-pane -p -t kestra | grep -c '(\*)') -eq 4 ]]; do
-    (($(now_ms) < deadline)) || fail "the phases were never all marked done"
-    sleep 0.05
-  done
+  wait_for_phases_done
   local killed
   killed=$(now_ms)
   if [[ $how == SIGTERM ]]; then
@@ -238,6 +269,7 @@ case $test_case in
     ;;
   sigterm-in-closing-pause) run_stopped SIGTERM ;;
   ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
+  resized-during-run) run_resized ;;
   unusable-terminal) run_unusable_terminal ;;
   not-a-terminal-file) run_not_a_terminal file ;;
   not-a-terminal-pipe) run_not_a_terminal pipe ;;

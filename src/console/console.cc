@@ -45,7 +45,7 @@ std::string Console::ToString() const {
 std::string Console::ColoursToString() const {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  text.reserve(kConsoleRows * (2 * kConsoleColumns + 1));
+  text.reserve(std::size_t{kConsoleRows} * (2 * kConsoleColumns + 1));
   for (int row = 1; row <= kConsoleRows; ++row) {
     for (int column = 1; column <= kConsoleColumns; ++column) {
       text += kDigits[Cell(row, column).foreground];

@@ -8,10 +8,12 @@
 
 namespace kestra {
 
-void PauseUntilPast(std::chrono::steady_clock::time_point deadline) {
+void PauseUntilPast(std::chrono::steady_clock::time_point deadline,
+                    const std::function<void()>& eachSlice) {
   constexpr std::chrono::steady_clock::duration kSlice = std::chrono::milliseconds(50);
   for (;;) {
     ThrowIfStopped();
+    eachSlice();
     const auto now = std::chrono::steady_clock::now();
     if (now > deadline) return;
     std::this_thread::sleep_for(std::min(deadline - now, kSlice));

@@ -13,10 +13,13 @@ namespace {
 
 using std::chrono::steady_clock;
 
-TEST(PauseUntilPastTest, ReturnsOnlyOnceTheDeadlineIsPast) {
+TEST(PauseUntilPastTest, ReturnsOnlyOnceTheDeadlineIsPastCallingBackInEverySlice) {
   const steady_clock::time_point deadline = steady_clock::now() + std::chrono::milliseconds(120);
-  PauseUntilPast(deadline);
+  int slices = 0;
+  PauseUntilPast(deadline, [&slices] { ++slices; });
   EXPECT_GT(steady_clock::now(), deadline);
+  // Slices of at most 50 ms: at least three for 120 ms.
+  EXPECT_GE(slices, 3);
 }
 
 TEST(PauseUntilPastTest, ASigtermArrivingDuringThePauseEndsItWithRunStopped) {
@@ -32,7 +35,7 @@ TEST(PauseUntilPastTest, ASigtermArrivingDuringThePauseEndsItWithRunStopped) {
 
   int signal = 0;
   try {
-    PauseUntilPast(steady_clock::now() + std::chrono::seconds(20));
+    PauseUntilPast(steady_clock::now() + std::chrono::seconds(20), [] {});
   } catch (const RunStopped& stop) {
     signal = stop.signal;
   }

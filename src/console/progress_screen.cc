@@ -180,17 +180,12 @@ void ProgressScreen::ResetSpinner(ScreenPhase phase) { spinnerCounters_[CounterI
 
 void ProgressScreen::ShowClosingScreen() {
   const steady_clock::time_point begun = steady_clock::now();
-  if (terminal_ != nullptr) {
-    Draw();
-    PauseUntilPast(begun + std::chrono::seconds(3));
-  }
+  if (terminal_ != nullptr) PauseUntilPast(begun + std::chrono::seconds(3), [this] { Draw(); });
   PaintWindow(1, 3);
   console_.SetColours(0, 3);
   WriteLine(13, 27, kThankYou);
   if (terminal_ != nullptr) {
-    const steady_clock::time_point shown = steady_clock::now();
-    Draw();
-    PauseUntilPast(shown + std::chrono::seconds(2));
+    PauseUntilPast(steady_clock::now() + std::chrono::seconds(2), [this] { Draw(); });
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,13 +98,21 @@ short Terminal::ColourPair(int foreground, int background) {
 }
 
 void Terminal::Draw(const Console& console) {
+  // The size is asked here, so it is right whether or not ncurses' SIGWINCH handler saw the
+  // change. A terminal that changed size has rearranged its cells, so everything is repainted.
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  if (LINES != shownLines_ || COLS != shownColumns_) {
+    shownValid_ = false;
+    shownLines_ = LINES;
+    shownColumns_ = COLS;
+    clearok(curscr, TRUE);
+  }
   const int rows = std::min(LINES, kConsoleRows);
   const int columns = std::min(COLS, kConsoleColumns);
-  if (rows != shownRows_ || columns != shownColumns_) {
-    shownValid_ = false;
-    shownRows_ = rows;
-    shownColumns_ = columns;
-  }
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const ConsoleCell& cell = console.Cell(row, column);
@@ -124,7 +133,6 @@ void Terminal::Draw(const Console& console) {
   }
   shown_ = console;
   shownValid_ = true;
-  // Also where ncurses picks up a resized window.
   wrefresh(stdscr);
 }
 

@@ -25,7 +25,8 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Shows the console's cells, each byte as its code page 437 glyph; a smaller terminal shows
-  // the top left part that fits. Only cells changed since the last call are sent.
+  // the top left part that fits. Only cells changed since the last call are sent, unless the
+  // terminal has changed size, which repaints it whole.
   void Draw(const Console& console);
 
  private:
@@ -39,7 +40,7 @@ class Terminal {
   short nextPair_ = 1;
   Console shown_;
   bool shownValid_ = false;
-  int shownRows_ = 0;
+  int shownLines_ = 0;  // the terminal's size at the last draw
   int shownColumns_ = 0;
 };
 
