@@ -26,7 +26,7 @@ short TerminalColour(int colour) {
   return static_cast<short>((colour & 8) + kTerminalColour[colour & 7]);
 }
 
-bool TermIsSet() {
+bool TermIsSetAndNotDumb() {
   const char* name = std::getenv("TERM");
   return name != nullptr && *name != '\0' && std::strcmp(name, "dumb") != 0;
 }
@@ -54,7 +54,7 @@ bool SelectUtf8Output() {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
-  if (isatty(STDOUT_FILENO) != 1 || !TermIsSet() || !SelectUtf8Output()) return nullptr;
+  if (isatty(STDOUT_FILENO) != 1 || !TermIsSetAndNotDumb() || !SelectUtf8Output()) return nullptr;
   // An unknown TERM makes newterm fail without writing anything.
   SCREEN* session = newterm(nullptr, stdout, stdin);
   if (session == nullptr) return nullptr;
