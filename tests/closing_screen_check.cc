@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     }
     for (int column = 1; column <= std::min(columns, kestra::kConsoleColumns); ++column) {
       const kestra::ConsoleCell& expected = model.Cell(row, column);
-      const char32_t glyph = kestra::Cp437Glyph(expected.glyph);
+      const char32_t glyph = kestra::Cp437ToUnicode(expected.glyph);
       PaneCell shown;
       shown.glyph = 0;  // a cell missing from the capture never matches
       if (static_cast<std::size_t>(column - 1) < pane[row - 1].size()) {

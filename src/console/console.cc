@@ -35,7 +35,7 @@ std::string Console::ToString() const {
   std::string text;
   for (int row = 1; row <= kConsoleRows; ++row) {
     for (int column = 1; column <= kConsoleColumns; ++column) {
-      AppendUtf8(text, Cp437Glyph(Cell(row, column).glyph));
+      AppendUtf8(text, Cp437ToUnicode(Cell(row, column).glyph));
     }
     text += '\n';
   }

@@ -35,7 +35,7 @@ static_assert(std::size(kLowGlyphs) == 32 && std::size(kHighGlyphs) == 128);
 
 }  // namespace
 
-char32_t Cp437Glyph(unsigned char byte) {
+char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte < 32) return kLowGlyphs[byte];
   if (byte == 127) return U'\u2302';
   if (byte < 128) return byte;

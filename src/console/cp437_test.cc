@@ -8,7 +8,7 @@
 namespace kestra {
 namespace {
 
-TEST(Cp437GlyphTest, ShowsTheLayoutBytesAsTheirBoxAndShadeCharacters) {
+TEST(Cp437ToUnicodeTest, ShowsTheLayoutBytesAsTheirBoxAndShadeCharacters) {
   static const struct {
     const char* name;
     unsigned char byte;
@@ -38,15 +38,16 @@ TEST(Cp437GlyphTest, ShowsTheLayoutBytesAsTheirBoxAndShadeCharacters) {
       {"blank 255 as a space", 255, U' '},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(static_cast<std::uint32_t>(Cp437Glyph(c.byte)), static_cast<std::uint32_t>(c.glyph))
+    EXPECT_EQ(static_cast<std::uint32_t>(Cp437ToUnicode(c.byte)),
+              static_cast<std::uint32_t>(c.glyph))
         << c.name;
   }
 }
 
-TEST(Cp437GlyphTest, EveryByteButTheBlanksHasItsOwnGlyph) {
+TEST(Cp437ToUnicodeTest, EveryByteButTheBlanksHasItsOwnGlyph) {
   std::set<char32_t> glyphs;
   for (int byte = 1; byte < 255; ++byte) {
-    if (byte != 32) glyphs.insert(Cp437Glyph(static_cast<unsigned char>(byte)));
+    if (byte != 32) glyphs.insert(Cp437ToUnicode(static_cast<unsigned char>(byte)));
   }
   EXPECT_EQ(glyphs.size(), 253u);
   EXPECT_EQ(glyphs.count(U' '), 0u);

@@ -124,7 +124,7 @@ void Terminal::Draw(const Console& console) {
         // Eight-colour terminals show the bright foregrounds as bold.
         if (!sixteenColours_ && cell.foreground >= 8) attributes |= A_BOLD;
       }
-      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
+      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.glyph)), L'\0'};
       cchar_t shownCell;
       setcchar(&shownCell, glyph, attributes, pair, nullptr);
       // The bottom right cell reports ERR (the cursor cannot move on) but is drawn.
