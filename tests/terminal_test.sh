@@ -12,9 +12,9 @@ kestra=$2
 closing_check=$3
 
 scratch=$(mktemp -d)
-socket="kestra-test-$$"
+socket="$scratch/tmux.socket"
 cleanup() {
-  if command -v tmux > /dev/null; then tmux -L "$socket" kill-server 2> /dev/null || true; fi
+  if command -v tmux > /dev/null; then tmux -S "$socket" kill-server 2> /dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -84,11 +84,11 @@ require_tmux() {
 pane_columns=80
 pane_rows=25
 
-tmux_() { tmux -L "$socket" -f "$scratch/tmux.conf" "$@"; }
+tmux_() { tmux -S "$socket" -f "$scratch/tmux.conf" "$@"; }
 
 # Waits (up to 15 s) for a tmux wait-for channel.
 wait_channel() {
-  timeout 15 tmux -L "$socket" wait-for "$1" || fail "timed out waiting for '$1'"
+  timeout 15 tmux -S "$socket" wait-for "$1" || fail "timed out waiting for '$1'"
 }
 
 pane_format() { tmux_ display-message -p -t kestra "$1"; }
