@@ -223,7 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kestra::ProgressScreen screen;
   kestra::RunContext context{directory,
                              [] { return kestra::LocalTime{2026, 12, 23, 13, 5, 12, 0}; }, screen};
-  if (kestra::RunProgram(context) != 0) Fault("run returned a signal");
+  const kestra::RunOutcome outcome = kestra::RunProgram(context);
+  if (outcome.stopSignal != 0) Fault("run returned a signal");
+  // The scratch directory is writable, so the error log is always written.
+  if (!outcome.diagnostic.empty()) Fault("run failed inside its exit");
   if (LowestFreeDescriptor() != freeBefore) Fault("a file was left open");
 
   const std::optional<string> logAfter = ReadFile(directory / "KESTRA.ERR");
