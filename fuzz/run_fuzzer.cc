@@ -6,9 +6,10 @@
 // scratch directory.
 //
 // After the run: the run returned 0 and closed every file; KESTRA.ERR's text before its append
-// point is unchanged, and it gained either nothing (a finished report) or exactly one entry
-// with a known message; a finished report ends with its footer, counts its upload lines, and
-// every "@" in it opens one of the report's own codes.
+// point is unchanged and it gained exactly the entry a model of the run predicts, or nothing;
+// the report does not exist when the run failed before creating it, holds exactly its header
+// and the model's upload lines when it failed later, and otherwise has the model's lines and
+// total; every "@" in it opens one of the report's own codes.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "console/progress_screen.h"
+#include "fuzz/run_model.h"
 #include "run/run.h"
 #include "run/run_failure.h"
 #include "textio/dos_name.h"
@@ -42,15 +44,12 @@ constexpr char kPartSeparator = 0x1D;
 constexpr char kCtrlZ = 26;
 const string kRule = "\r\n" + string(79, '-') + "\r\n";
 constexpr string_view kEntryLead = "12-23-26      1:05pm        ";
-constexpr string_view kHeader =
-    "@CLS@ @NOSTOP@\r\n@0C@"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\r\n@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@\r\n@0C@";
-constexpr string_view kUploadedBy = "@0E@ was uploaded by @0A@";
-constexpr string_view kTotalLead = " @0B@A total of@0F@ ";
+const string kHeader = "@CLS@ @NOSTOP@\r\n@0C@" + string(79, '\xCD') +
+                       "\r\n@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@\r\n@0C@" +
+                       string(79, '\xC4') + "@0A@\r\n";
+const string kNoUploads =
+    " \r\n \r\n \r\n \r\n                     NO UPLOADS YET TODAY!\r\n \r\n \r\n \r\n \r\n";
+const string kTotalLead = "@0C@" + string(79, '\xC4') + "\r\n @0B@A total of@0F@ ";
 constexpr string_view kFooterEnd = " \r\n@PAUSE@\r\n";
 constexpr string_view kCodes[] = {"@CLS@", "@NOSTOP@", "@BBS@", "@PAUSE@", "@0A@", "@0B@",
                                   "@0C@",  "@0E@",     "@0F@",  "@1A@",    "@1F@"};
@@ -145,36 +144,6 @@ void CheckCodes(string_view report) {
   }
 }
 
-size_t CountOf(string_view text, string_view part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != string_view::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-void CheckFinishedReport(string_view report) {
-  if (!report.starts_with(kHeader)) Fault("finished report without its header");
-  if (!report.ends_with(kFooterEnd)) Fault("finished report without its footer");
-  const size_t total = report.rfind(kTotalLead);
-  if (total == string_view::npos) Fault("finished report without its total");
-  const string expected = std::to_string(CountOf(report, kUploadedBy)) + " ";
-  if (report.substr(total + kTotalLead.size(), expected.size()) != expected) {
-    Fault("report total differs from its upload lines");
-  }
-  CheckCodes(report);
-}
-
-// The report path as the run reads it: the first line of KESTRA.DAT.
-std::optional<string> ReportPath(const fs::path& directory) {
-  const int fd = open((directory / "KESTRA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  try {
-    kestra::FieldReader reader(fd, "KESTRA.DAT", 1);
-    return string(reader.ReadLine());
-  } catch (const kestra::RunFailure&) {
-    return std::nullopt;
-  }
-}
-
 const fs::path& ScratchRoot() {
   static const fs::path root = [] {
     string pattern =
@@ -219,6 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           lf == string_view::npos ? string_view() : parts[i].substr(lf + 1));
   }
 
+  const kestra::fuzz::ModelRun model = kestra::fuzz::ModelTheRun(directory);
+  const fs::path reportFile = kestra::ResolveDosName(directory, model.reportPath + ".BBS");
+
   const int freeBefore = LowestFreeDescriptor();
   kestra::ProgressScreen screen;
   kestra::RunContext context{directory,
@@ -232,31 +204,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<string> logAfter = ReadFile(directory / "KESTRA.ERR");
   if (!logAfter && parts.size() > 2) Fault("error log vanished");
   const std::optional<string> message = NewEntry(errorLog, logAfter.value_or(string()));
+  const std::optional<string> report =
+      model.reportCreated ? ReadFile(reportFile) : std::optional<string>();
+  if (report) CheckCodes(*report);
+  if (model.unsure) return 0;
 
-  const std::optional<string> reportPath = ReportPath(directory);
-  if (!reportPath) {
-    if (!message) Fault("a run without a report path logged nothing");
-    return 0;
-  }
-  const fs::path reportFile = kestra::ResolveDosName(directory, *reportPath + ".BBS");
-  const bool reportIsInput =
-      inputs.count(reportFile.filename().string()) != 0 || reportFile.parent_path() != directory;
-  const std::optional<string> report = ReadFile(reportFile);
-  if (!message) {
-    if (!report) Fault("a run that logged nothing left no report");
-    CheckFinishedReport(*report);
-    return 0;
-  }
-  for (string_view early : kFixedMessages) {
-    if (*message == early && report && !reportIsInput) Fault("report created before its phase");
-  }
-  if (report && !reportIsInput) {
-    if (report->size() > 0 && !report->starts_with(kHeader) &&
-        !string_view(kHeader).starts_with(*report)) {
-      Fault("incomplete report that is not its header and lines");
+  if (message != model.message) Fault("the run ended otherwise than the model");
+  if (!model.reportCreated) {
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(reportFile, ignored))) {
+      Fault("a run that failed before the report created one");
     }
-    if (report->find("@PAUSE@") != string::npos) Fault("failed run left a finished report");
-    CheckCodes(*report);
+    return 0;
+  }
+  if (!report) Fault("no report");
+  if (message) {
+    if (*report != kHeader + model.body) {
+      Fault("a failed run's report is not its header and the lines written before the failure");
+    }
+    return 0;
+  }
+  const string start = kHeader + (model.total == 0 ? kNoUploads : model.body) + kTotalLead +
+                       std::to_string(model.total) + " ";
+  if (!report->starts_with(start) || !report->ends_with(kFooterEnd)) {
+    Fault("the finished report differs from the model");
   }
   return 0;
 }
