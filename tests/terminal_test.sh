@@ -260,6 +260,40 @@ run_unusable_terminal() {
   done
 }
 
+# SIGTERM while a large log is read and the report written: the run ends by the signal, the
+# terminal is given back, the report keeps its header and whole upload lines, and KESTRA.ERR
+# names the stop.
+run_stopped_in_log() {
+  require_tmux
+  local line='      * File [GAMES12.ZIP] UPLOADED (Area 3)'
+  { printf '14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91\r\n'
+    head -n 2000000 < <(yes "$line"$'\r'); } > "$bbs/ACTIVITY.1"
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  local deadline=$(($(now_ms) + 15000)) size=0
+  until ((size > 100000)); do
+    (($(now_ms) < deadline)) || fail "the report never grew past its header"
+    sleep 0.01
+    size=$(stat -c %s "$bbs/REPORT.BBS" 2> /dev/null || echo 0)
+  done
+  kill -TERM "$(cat "$scratch/pid")"
+  wait_channel done
+  [[ $(cat "$scratch/status") == 143 ]] ||
+    fail "exit status $(cat "$scratch/status"), expected 143 (ended by SIGTERM)"
+  expect_terminal_given_back
+  grep -q 'KESTRA was stopped by SIGTERM' "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not name the stop"
+  local report_line=$'@0A@ GAMES12.ZIP@0E@ was uploaded by @0A@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.\r'
+  head -n 1 "$bbs/REPORT.BBS" | grep -q '^@CLS@ @NOSTOP@' || fail "the report lost its header"
+  local lines bad
+  lines=$(tail -n +5 "$bbs/REPORT.BBS" | wc -l)
+  bad=$(tail -n +5 "$bbs/REPORT.BBS" | grep -cvxF -- "$report_line" || true)
+  ((lines > 0 && lines < 2000000)) || fail "$lines upload lines in the report"
+  ((bad == 0)) || fail "$bad report lines after the header are not whole upload lines"
+  [[ $(tail -c 2 "$bbs/REPORT.BBS" | od -An -tx1 | tr -d ' ') == 0d0a ]] ||
+    fail "the report does not end with a whole line"
+  echo "ok: SIGTERM in the log ended the run; terminal given back; report keeps $lines whole lines"
+}
+
 case $test_case in
   closing-screen-16-colours) run_closing_screen tmux-256color ;;
   closing-screen-8-colours) run_closing_screen screen ;;
@@ -269,6 +303,7 @@ case $test_case in
     ;;
   sigterm-in-closing-pause) run_stopped SIGTERM ;;
   ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
+  sigterm-in-log) run_stopped_in_log ;;
   resized-during-run) run_resized ;;
   unusable-terminal) run_unusable_terminal ;;
   not-a-terminal-file) run_not_a_terminal file ;;
