@@ -68,8 +68,8 @@ class Console {
   // A text item of a print statement: when the cursor is not in column 1 and the text is
   // longer than the columns left on the row, a line end is written first; then the text.
   void PrintText(std::string_view text) {
-    const std::size_t columnsLeft = static_cast<std::size_t>(kConsoleColumns - cursorColumn_ + 1);
-    if (cursorColumn_ != 1 && text.size() > columnsLeft) NewLine();
+    const int columnsLeft = kConsoleColumns - cursorColumn_ + 1;
+    if (cursorColumn_ != 1 && text.size() > static_cast<std::size_t>(columnsLeft)) NewLine();
     WriteAtCursor(text);
   }
   // Moves the output to column (1-based, taken modulo 80) of the current row by writing spaces;
@@ -97,7 +97,7 @@ class Console {
  private:
   void ScrollUp();
 
-  std::array<ConsoleCell, kConsoleRows * kConsoleColumns> cells_;
+  std::array<ConsoleCell, static_cast<std::size_t>(kConsoleRows) * kConsoleColumns> cells_;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   unsigned char foreground_ = 7;

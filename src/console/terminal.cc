@@ -34,7 +34,9 @@ bool TermIsSetAndNotDumb() {
 // Without cursor addressing the layout cannot be shown.
 bool CanMoveCursor() {
   const char* moveCursor = tigetstr("cup");
-  return moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
+  // ncurses marks a cancelled capability with the address -1.
+  return moveCursor != nullptr &&
+         moveCursor != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool CodesetIsUtf8() {
