@@ -36,7 +36,8 @@ class Terminal {
   screen* session_;
   bool colours_ = false;
   bool sixteenColours_ = false;
-  std::array<short, std::size_t{16} * 8> pairs_{};  // pair number per foreground * 8 + background; 0 = none
+  // Pair number per foreground * 8 + background; 0 = none.
+  std::array<short, std::size_t{16} * 8> pairs_{};
   short nextPair_ = 1;
   Console shown_;
   bool shownValid_ = false;
