@@ -49,3 +49,7 @@ put("run_fuzzer", "missing_log", sep.join([exc, b"NEWUP\r\n001,003\r\n", entry, 
 put("run_fuzzer", "odd_log", sep.join([b"* none\r\n3\r\n", b"DAILY\r\n007\r\n", b"", b"007\n" + odd_log]))
 put("run_fuzzer", "no_uploads", sep.join([b"9", b"REPORT\r\nA", b"", b"a\nnothing here\r\n"]))
 put("run_fuzzer", "no_dat", sep.join([exc]))
+# A line just over the 32,767-byte limit inside a call.
+long_log = (b"08:14 JANE Q DOE [ANYTOWN, USA] 12/23/26\r\n"
+            + b"      * File [A.ZIP] UPLOADED (Area 1)\r\n" + b"y" * 32768 + b"\r\n")
+put("run_fuzzer", "long_lines", sep.join([exc, dat, b"", b"001\n" + long_log]))
