@@ -1,6 +1,7 @@
 // The report file on a full device, as a directory, and in a subdirectory named as on MS-DOS.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,51 @@ TEST(ReportFaults, ReportPipeClosedByItsReader) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(
       CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS", bbs.clock()),
+      "");
+}
+
+// A file system of 128 KiB, mounted for one test; unmounted at the end.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& where) : where_(where) {
+    fs::create_directory(where_);
+    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=128k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+// The disk fills while the report is written: the report keeps every byte that fitted.
+TEST(ReportFaults, DiskFullInTheMiddleOfTheReport) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("KESTRA.DAT", "SMALL\\NEWUP\r\n001\r\n");
+  bbs.Write("ACTIVITY.001", ManyUploadsLog());
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  SmallFileSystem small(bbs.path() / "SMALL");
+  if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const ProcessResult result = bbs.Run();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                             "KESTRA could not write SMALL\\NEWUP.BBS", bbs.clock()),
+            "");
+  const std::string report = bbs.Read("SMALL/NEWUP.BBS");
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += ReportUploadLine("GAMES12.ZIP", "JANE Q DOE", "JANE");
+  EXPECT_GT(report.size(), size_t{64} * 1024);
+  EXPECT_LT(report.size(), lines.size());
+  EXPECT_EQ(
+      CheckReportPrefix(report, lines.substr(0, report.size() - ReportHeader("00-00-00").size()),
+                        bbs.clock()),
       "");
 }
 
