@@ -51,6 +51,11 @@ RunOutcome RunProgram(RunContext& context) {
     run.screen.ShowClosingScreen();
     run.screen.ClearConsole(7, 0);
   } catch (const RunFailure& failure) {
+    // A stop signal that interrupted a file operation (an open waiting on a pipe) is the stop.
+    if (stopSignal != 0) {
+      TakeStopExit(run, stopSignal);
+      return RunOutcome{stopSignal, run.diagnostic};
+    }
     // Creating, writing or closing the report has an exit of its own, whatever is armed.
     const bool reportFailed = failure.channel() == kReportChannel;
     if (reportFailed || state.armedExit) {

@@ -127,5 +127,29 @@ TEST(StopFaults, SignalWhileWaitingForTheLog) {
             "");
 }
 
+// A log that is a pipe no BBS has opened: the run waits in the open, and a stop signal ends it
+// as a stop, with the report's header kept.
+TEST(StopFaults, SignalWhileOpeningTheLog) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  const fs::path log = bbs.path() / "ACTIVITY.001";
+  ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+  RunClock clock;
+  KestraProcess process(bbs.path());
+  for (int waited = 0; waited < 10000; ++waited) {
+    if (bbs.Exists("NEWUP.BBS") && ProcessState(process.pid()) == 'S') break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  process.Signal(SIGTERM);
+  const ProcessResult result = process.Wait();
+  clock.Stop();
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                             "KESTRA was stopped by SIGTERM", clock),
+            "");
+  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), "", clock), "");
+}
+
 }  // namespace
 }  // namespace kestra::faults
