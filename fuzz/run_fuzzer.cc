@@ -11,7 +11,6 @@
 // and the model's upload lines when it failed later, and otherwise has the model's lines and
 // total; every "@" in it opens one of the report's own codes.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>

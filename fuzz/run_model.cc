@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "logs/call_header.h"
 #include "logs/upload_line.h"
@@ -57,7 +58,7 @@ std::string CallerText(std::string_view text) {
 
 class Model {
  public:
-  explicit Model(const fs::path& directory) : directory_(directory) {}
+  explicit Model(fs::path directory) : directory_(std::move(directory)) {}
 
   ModelRun Run() {
     try {
