@@ -131,13 +131,31 @@ TEST(FailureExitTest, ErrorLogThatCannotBeWrittenGoesToStandardError) {
 }
 
 TEST(FailureExitTest, ReportOnAFullDevice) {
+  // The report's failure is what gets logged, even when another exit is being taken.
+  static const struct {
+    const char* name;
+    const char* configuration;
+  } cases[] = {
+      {"fails at the finish", "NEWUP\r\n001\r\n"},
+      {"fails while a missing log is logged", "NEWUP\r\n001\r\n002\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.dir.Write("KESTRA.EXC", "5\r\n");
+    f.dir.Write("KESTRA.DAT", c.configuration);
+    f.dir.Write("ACTIVITY.001", kCall);
+    std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
+    EXPECT_EQ(f.RunOnce(), 0) << c.name;
+    EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS")) << c.name;
+  }
+}
+
+TEST(FailureExitTest, ErrorLogNameIgnoresCase) {
   RunFixture f;
-  f.dir.Write("KESTRA.EXC", "5\r\n");
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
-  f.dir.Write("ACTIVITY.001", kCall);
-  std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
-  EXPECT_EQ(f.RunOnce(), 0);
-  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS"));
+  f.dir.Write("kestra.err", "old entry\r\n");
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("kestra.err"), "old entry\r\n" + ErrorEntry("KESTRA.EXC not found"));
+  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
 }
 
 TEST(FailureExitTest, Messages) {
