@@ -73,6 +73,9 @@ TEST(FieldReaderTest, ByteRules) {
       {"NULs dropped", std::string("A\0B\r\n\0C,D", 9), "LF", {"AB", "C"}},
       {"CR after LF run dropped in a field", "A\n\n\rB,C", "FF", {"AB", "C"}},
       {"quoted field ends at end of data", "\"abc", "FE", {"abc", "true"}},
+      {"line ends and NULs inside quotes", std::string("\"a\r\n\0b\",c", 9), "FF", {"a\r\nb", "c"}},
+      {"tab before a quote: cut at the quote, rest dropped", "\t\"ab\"cd,e\r\n", "FF", {"ab", "e"}},
+      {"tab before an unclosed quote", "\t\"ab cd \r\n", "F", {"ab cd "}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Reads(c.bytes, c.operations), c.expected) << c.name;
@@ -87,6 +90,9 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
   EXPECT_EQ(Reads(longest + "\r\nz", "LL"), (Results{longest, "z"}));
   EXPECT_EQ(Reads(longest + "y\r\n", "L"), (Results{"<fail>"}));
   EXPECT_EQ(Reads(std::string(100000, 'q'), "L"), (Results{"<fail>"}));
+  EXPECT_EQ(Reads(longest + ",z", "FF"), (Results{longest, "z"}));
+  EXPECT_EQ(Reads(longest + "y,z", "F"), (Results{"<fail>"}));
+  EXPECT_EQ(Reads("\"" + longest + "y\"", "F"), (Results{"<fail>"}));
 
   // Lines of every length up to about 1,000 bytes, so that CRs, LFs and whole line ends fall
   // on the edges of the read blocks.
