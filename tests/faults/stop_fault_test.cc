@@ -127,28 +127,49 @@ TEST(StopFaults, SignalWhileWaitingForTheLog) {
             "");
 }
 
-// A log that is a pipe no BBS has opened: the run waits in the open, and a stop signal ends it
-// as a stop, with the report's header kept.
-TEST(StopFaults, SignalWhileOpeningTheLog) {
-  BbsDirectory bbs;
-  bbs.WriteConfiguration("001");
-  bbs.Write("KESTRA.ERR", kEarlierEntries);
-  const fs::path log = bbs.path() / "ACTIVITY.001";
-  ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
-  RunClock clock;
-  KestraProcess process(bbs.path());
-  for (int waited = 0; waited < 10000; ++waited) {
-    if (bbs.Exists("NEWUP.BBS") && ProcessState(process.pid()) == 'S') break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The kernel function a process waits in ("wait_for_partner" for an open of a pipe).
+std::string WaitChannel(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  return std::string((std::istreambuf_iterator<char>(wchan)), {});
+}
+
+// An input file that is a pipe nobody writes: the run waits in the open, and a stop signal
+// ends it as a stop; a report from an earlier run is untouched when the stop comes before the
+// report is created, and holds its header when it comes after.
+TEST(StopFaults, SignalWhileOpeningAPipe) {
+  const std::string oldReport = "report of an earlier run\r\n";
+  static const struct {
+    const char* pipe;
+    bool reportCreated;
+  } cases[] = {{"KESTRA.EXC", false}, {"ACTIVITY.001", true}};
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    bbs.Write("KESTRA.ERR", kEarlierEntries);
+    bbs.Write("NEWUP.BBS", oldReport);
+    const fs::path pipe = bbs.path() / c.pipe;
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << c.pipe;
+    RunClock clock;
+    KestraProcess process(bbs.path());
+    for (int waited = 0; waited < 10000; ++waited) {
+      if (WaitChannel(process.pid()) == "wait_for_partner") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    process.Signal(SIGTERM);
+    const ProcessResult result = process.Wait();
+    clock.Stop();
+    EXPECT_EQ(result.signal, SIGTERM) << c.pipe;
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                               "KESTRA was stopped by SIGTERM", clock),
+              "")
+        << c.pipe;
+    if (c.reportCreated) {
+      EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), "", clock), "") << c.pipe;
+    } else {
+      EXPECT_EQ(bbs.Read("NEWUP.BBS"), oldReport) << c.pipe;
+    }
   }
-  process.Signal(SIGTERM);
-  const ProcessResult result = process.Wait();
-  clock.Stop();
-  EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
-                             "KESTRA was stopped by SIGTERM", clock),
-            "");
-  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), "", clock), "");
 }
 
 }  // namespace
