@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,11 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path directory = ScratchRoot() / "run";
   fs::remove_all(directory);
   fs::create_directory(directory);
-  std::set<string> inputs;
-  auto place = [&](const string& name, string_view bytes) {
-    WriteFile(directory / name, bytes);
-    inputs.insert(name);
-  };
+  auto place = [&](const string& name, string_view bytes) { WriteFile(directory / name, bytes); };
   if (parts.size() > 0) place("KESTRA.EXC", parts[0]);
   if (parts.size() > 1) place("KESTRA.DAT", Sanitized(parts[1]));
   const string errorLog = parts.size() > 2 ? string(parts[2]) : string();
