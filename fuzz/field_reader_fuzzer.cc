@@ -3,8 +3,8 @@
 // chunks chosen by the input, so lines and fields straddle every kind of refill.
 //
 // Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField or AtEnd), then the
-// file's bytes. Flags: bits 0-1 pick the chunk size, bit 2 puts 32,760 "x" bytes before the
-// file's bytes so that values reach the 32,767-byte limit.
+// file's bytes. Flags: bits 0-1 pick the chunk size (1, 7, 512 or 32,768 bytes), bit 2 puts
+// 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t padding = (flags & 4) != 0 ? kPadLength : 0;
   bytes.assign(padding, 'x');
   bytes.append(reinterpret_cast<const char*>(data) + 2 + opCount, size - 2 - opCount);
-  static constexpr size_t kChunks[] = {1, 7, 512, 1 << 20};
+  // A packet must fit the socket's send buffer and the reader's block whole, or it is cut.
+  static constexpr size_t kChunks[] = {1, 7, 512, 32768};
   const size_t chunk = kChunks[flags & 3];
 
   int fds[2];
