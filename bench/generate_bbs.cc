@@ -71,49 +71,48 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 48> kFirstNames = {
-    "JOHN",   "MARY",    "JAMES",   "LINDA",  "ROBERT", "SUSAN",  "MICHAEL", "KAREN",
-    "DAVID",  "NANCY",   "WILLIAM", "LISA",   "RICHARD", "BETTY", "THOMAS",  "HELEN",
-    "MARK",   "SANDRA",  "DONALD",  "DONNA",  "STEVEN", "CAROL",  "PAUL",    "RUTH",
-    "GEORGE", "SHARON",  "KENNETH", "LAURA",  "EDWARD", "SARAH",  "BRIAN",   "KIM",
-    "RONALD", "DEBORAH", "ANTHONY", "JESSICA", "KEVIN", "SHIRLEY", "JASON",  "CYNTHIA",
-    "GARY",   "ANGELA",  "TIMOTHY", "MELISSA", "JOSE",  "BRENDA", "LARRY",   "AMY"};
+    "JOHN",   "MARY",    "JAMES",   "LINDA",   "ROBERT",  "SUSAN",   "MICHAEL", "KAREN",
+    "DAVID",  "NANCY",   "WILLIAM", "LISA",    "RICHARD", "BETTY",   "THOMAS",  "HELEN",
+    "MARK",   "SANDRA",  "DONALD",  "DONNA",   "STEVEN",  "CAROL",   "PAUL",    "RUTH",
+    "GEORGE", "SHARON",  "KENNETH", "LAURA",   "EDWARD",  "SARAH",   "BRIAN",   "KIM",
+    "RONALD", "DEBORAH", "ANTHONY", "JESSICA", "KEVIN",   "SHIRLEY", "JASON",   "CYNTHIA",
+    "GARY",   "ANGELA",  "TIMOTHY", "MELISSA", "JOSE",    "BRENDA",  "LARRY",   "AMY"};
 
 constexpr std::array<std::string_view, 24> kMiddleNames = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "J", "K", "L", "M", "P", "R", "S", "T",
-    "W", "LEE", "ANN", "MAE", "RAY", "JO", "VAN", "DE"};
+    "A", "B", "C", "D", "E", "F",   "G",   "H",   "J",   "K",  "L",   "M",
+    "P", "R", "S", "T", "W", "LEE", "ANN", "MAE", "RAY", "JO", "VAN", "DE"};
 
 constexpr std::array<std::string_view, 48> kLastNames = {
-    "SMITH",    "JOHNSON", "WILLIAMS", "BROWN",    "JONES",    "MILLER",   "DAVIS",   "GARCIA",
-    "RODRIGUEZ", "WILSON", "MARTINEZ", "ANDERSON", "TAYLOR",   "THOMAS",   "HERNANDEZ", "MOORE",
-    "MARTIN",   "JACKSON", "THOMPSON", "WHITE",    "LOPEZ",    "LEE",      "GONZALEZ", "HARRIS",
-    "CLARK",    "LEWIS",   "ROBINSON", "WALKER",   "PEREZ",    "HALL",     "YOUNG",   "ALLEN",
-    "SANCHEZ",  "WRIGHT",  "KING",     "SCOTT",    "GREEN",    "BAKER",    "ADAMS",   "NELSON",
-    "HILL",     "RAMIREZ", "CAMPBELL", "MITCHELL", "ROBERTS",  "CARTER",   "PHILLIPS", "O'BRIEN"};
+    "SMITH",     "JOHNSON", "WILLIAMS", "BROWN",    "JONES",   "MILLER", "DAVIS",     "GARCIA",
+    "RODRIGUEZ", "WILSON",  "MARTINEZ", "ANDERSON", "TAYLOR",  "THOMAS", "HERNANDEZ", "MOORE",
+    "MARTIN",    "JACKSON", "THOMPSON", "WHITE",    "LOPEZ",   "LEE",    "GONZALEZ",  "HARRIS",
+    "CLARK",     "LEWIS",   "ROBINSON", "WALKER",   "PEREZ",   "HALL",   "YOUNG",     "ALLEN",
+    "SANCHEZ",   "WRIGHT",  "KING",     "SCOTT",    "GREEN",   "BAKER",  "ADAMS",     "NELSON",
+    "HILL",      "RAMIREZ", "CAMPBELL", "MITCHELL", "ROBERTS", "CARTER", "PHILLIPS",  "O'BRIEN"};
 
 constexpr std::array<std::string_view, 24> kCities = {
-    "ANYTOWN, USA",      "SPRINGFIELD, IL", "DAYTON, OH",      "TULSA, OK",
-    "FRESNO, CA",        "MESA, AZ",        "OMAHA, NE",       "RALEIGH, NC",
-    "BOISE, ID",         "RENO, NV",        "AKRON, OH",       "TOPEKA, KS",
-    "SALEM, OR",         "EL PASO, TX",     "TACOMA, WA",      "MOBILE, AL",
-    "DES MOINES, IA",    "ALBANY, NY",      "PEORIA, IL",      "FLINT, MI",
-    "ST. LOUIS, MO",     "LITTLE ROCK, AR", "BATON ROUGE, LA", "FORT WAYNE, IN"};
+    "ANYTOWN, USA",  "SPRINGFIELD, IL", "DAYTON, OH",      "TULSA, OK",     "FRESNO, CA",
+    "MESA, AZ",      "OMAHA, NE",       "RALEIGH, NC",     "BOISE, ID",     "RENO, NV",
+    "AKRON, OH",     "TOPEKA, KS",      "SALEM, OR",       "EL PASO, TX",   "TACOMA, WA",
+    "MOBILE, AL",    "DES MOINES, IA",  "ALBANY, NY",      "PEORIA, IL",    "FLINT, MI",
+    "ST. LOUIS, MO", "LITTLE ROCK, AR", "BATON ROUGE, LA", "FORT WAYNE, IN"};
 
 constexpr std::array<std::string_view, 10> kExtensions = {".ZIP", ".ZIP", ".ZIP", ".ARJ", ".LZH",
                                                           ".EXE", ".TXT", ".GIF", ".ARC", ".ZOO"};
 
-constexpr std::array<std::string_view, 12> kSearchWords = {
-    "DOOM", "MODEM", "TETRIS", "GIF", "PKZIP", "QMODEM", "WOLF3D", "FONTS", "UTIL", "VIRUS",
-    "SOUND", "WINDOWS"};
+constexpr std::array<std::string_view, 12> kSearchWords = {"DOOM",  "MODEM",  "TETRIS", "GIF",
+                                                           "PKZIP", "QMODEM", "WOLF3D", "FONTS",
+                                                           "UTIL",  "VIRUS",  "SOUND",  "WINDOWS"};
 
-constexpr std::array<std::string_view, 8> kDoors = {"TRADEWARS", "LORD",  "BARREN REALMS",
-                                                   "SOLAR REALMS", "USURPER", "PIMPWARS",
-                                                   "GLOBAL WAR", "OOII"};
+constexpr std::array<std::string_view, 8> kDoors = {"TRADEWARS",    "LORD",    "BARREN REALMS",
+                                                    "SOLAR REALMS", "USURPER", "PIMPWARS",
+                                                    "GLOBAL WAR",   "OOII"};
 
-constexpr std::array<std::string_view, 8> kMenus = {"Main", "Files", "Messages", "Bulletins",
-                                                   "Doors", "Settings", "Conference", "Mail"};
+constexpr std::array<std::string_view, 8> kMenus = {"Main",  "Files",    "Messages",   "Bulletins",
+                                                    "Doors", "Settings", "Conference", "Mail"};
 
 constexpr std::array<std::string_view, 4> kConnects = {"2400", "9600/ARQ", "14400/ARQ/V42BIS",
-                                                      "28800/ARQ/V42BIS"};
+                                                       "28800/ARQ/V42BIS"};
 
 constexpr std::array<unsigned, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -137,7 +136,7 @@ struct Totals {
   uint64_t bytes = 0;
   uint64_t lines = 0;
   uint64_t calls = 0;
-  uint64_t reported = 0;       // uploads the report lists
+  uint64_t reported = 0;         // uploads the report lists
   uint64_t excludedUploads = 0;  // uploads in excluded areas
   uint64_t downloads = 0;
 };
@@ -169,7 +168,8 @@ class BlockFile {
 
  private:
   void Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       Fail("cannot write " + path_ + ": " + std::strerror(errno));
     }
     written_ += buffer_.size();
@@ -239,7 +239,11 @@ class LogWriter {
  public:
   LogWriter(BlockFile& file, Random& random, const std::array<bool, kAreaCount + 1>& excluded,
             Totals& totals)
-      : out_(file.Text()), file_(file), random_(random), excluded_(excluded), totals_(totals),
+      : out_(file.Text()),
+        file_(file),
+        random_(random),
+        excluded_(excluded),
+        totals_(totals),
         clock_(random) {}
 
   // Writes calls until the log holds at least `bytes` bytes (size mode) or at least `uploads`
@@ -251,8 +255,8 @@ class LogWriter {
       const bool dense = uploads != 0;
       BetweenCalls();
       // The last call of a log always ends with its terminator, so no call is cut short.
-      const bool last = dense ? totals_.reported - reportedAtStart >= uploads
-                              : file_.Written() >= bytes;
+      const bool last =
+          dense ? totals_.reported - reportedAtStart >= uploads : file_.Written() >= bytes;
       Call(dense, last);
       file_.MaybeFlush();
       if (last) break;
@@ -282,9 +286,11 @@ class LogWriter {
     static constexpr std::string_view kStemChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-$!";
     for (unsigned i = 0; i < stem; ++i) {
       // Callers name their files; now and then a name carries an "@".
-      out_ += random_.Chance(1, 2000) ? '@'
-              : i == 0 ? kStemChars[random_.Below(26)]
-                       : kStemChars[random_.Below(i < 3 ? 36 : static_cast<unsigned>(kStemChars.size()))];
+      out_ +=
+          random_.Chance(1, 2000) ? '@'
+          : i == 0
+              ? kStemChars[random_.Below(26)]
+              : kStemChars[random_.Below(i < 3 ? 36 : static_cast<unsigned>(kStemChars.size()))];
     }
     if (withExtension) out_ += random_.Pick(kExtensions);
   }
@@ -565,7 +571,8 @@ int Main(int argc, char** argv) {
 
   // Four to six excluded areas, a comment first and an empty line to end the list.
   std::array<bool, kAreaCount + 1> excluded{};
-  std::string exclusions = "* Areas left out of the daily upload report: sysop, adult and CD-ROM areas\r\n";
+  std::string exclusions =
+      "* Areas left out of the daily upload report: sysop, adult and CD-ROM areas\r\n";
   const unsigned excludedCount = random.Between(4, 6);
   for (unsigned n = 0; n < excludedCount;) {
     const unsigned area = random.Between(1, kAreaCount);
@@ -592,7 +599,8 @@ int Main(int argc, char** argv) {
     BlockFile file(path);
     LogWriter writer(file, random, excluded, totals);
     // Shares of the whole: the later logs make up what integer division leaves over.
-    const uint64_t bytes = options.size * log / options.logs - options.size * (log - 1) / options.logs;
+    const uint64_t bytes =
+        options.size * log / options.logs - options.size * (log - 1) / options.logs;
     const uint64_t uploads =
         options.uploads * log / options.logs - options.uploads * (log - 1) / options.logs;
     writer.Write(bytes, options.uploads == 0 ? 0 : (uploads == 0 ? 1 : uploads));
