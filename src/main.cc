@@ -1,1 +1,21 @@
-int main() { return 0; }
+// kestra: writes the day's upload report from the BBS activity logs in the current directory.
+// Arguments are ignored; the exit status is 0 unless a signal stopped the run.
+#include <filesystem>
+
+#include <memory>
+
+#include "console/progress_screen.h"
+#include "run/run.h"
+#include "run/stop_signal.h"
+
+int main() {
+  kestra::InstallStopHandlers();
+  int stopped = 0;
+  {
+    std::unique_ptr<kestra::ProgressScreen> screen = std::make_unique<kestra::ProgressScreen>();
+    kestra::RunContext context{std::filesystem::path("."), kestra::ReadSystemClock, *screen};
+    stopped = kestra::RunProgram(context);
+  }
+  if (stopped != 0) kestra::EndAsSignal(stopped);
+  return 0;
+}

@@ -2,6 +2,7 @@
 #include "run/stop_signal.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace kestra {
 

@@ -1,0 +1,85 @@
+// Recognising upload lines. Columns in comments count from 1.
+#include "logs/upload_line.h"
+
+#include "report/report_writer.h"
+#include "run/run.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr std::string_view kUploadPrefix = "      * File";
+constexpr std::string_view kUploadedWord = "UPLOADED";
+constexpr size_t kWordEndFirst = 36;   // "UPLOADED" may end in columns 36 down to 27
+constexpr size_t kWordEndLast = 27;
+constexpr size_t kBracketFirst = 27;   // "]" is looked for in columns 27 down to 18
+constexpr size_t kBracketLast = 18;
+constexpr size_t kOpenBracketColumn = 14;
+constexpr size_t kTagWindow = 26;      // the AreaTag's "(" stands in the last 26 characters
+constexpr size_t kTagMinimum = 8;      // its ")" is the 8th character or later
+
+// Writes the upload under the current caller's names and counts it.
+void RecordUpload(Run& run) {
+  RunState& state = run.state;
+  state.entryFileName = state.heldFileName;
+  WriteUploadLine(run, UploadEntry{state.entryFileName, state.callerFullName,
+                                   state.callerFirstName});
+  ++state.uploadTotal;
+}
+
+}  // namespace
+
+bool FindUploadedWord(std::string_view line) {
+  for (size_t k = kWordEndFirst; k >= kWordEndLast; --k) {
+    const std::string_view head = line.substr(0, k);
+    const size_t from = head.size() > kUploadedWord.size() ? head.size() - kUploadedWord.size() : 0;
+    if (head.substr(from) == kUploadedWord) return true;
+  }
+  return false;
+}
+
+std::string_view CutAreaTag(std::string_view line) {
+  const size_t from = line.size() > kTagWindow ? line.size() - kTagWindow : 0;
+  const size_t open = line.find('(', from);
+  if (open == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(open);
+  if (rest.size() < kTagMinimum) return rest;
+  const size_t close = rest.find(')', kTagMinimum - 1);
+  return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
+}
+
+bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
+  for (const std::string& entry : table) {
+    if (!entry.empty() && entry == tag) return true;
+  }
+  return false;
+}
+
+std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
+  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
+  UploadLineCuts cuts;
+  cuts.areaTag = CutAreaTag(line);
+  for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
+    if (k <= line.size() && line[k - 1] == ']') {
+      cuts.closingBracket = k;
+      break;
+    }
+  }
+  if (cuts.closingBracket != 0 && line[kOpenBracketColumn - 1] == '[') {
+    cuts.fileName = line.substr(kOpenBracketColumn, cuts.closingBracket - kOpenBracketColumn - 1);
+  }
+  return cuts;
+}
+
+LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
+  const std::optional<UploadLineCuts> cuts = CutUploadLine(line);
+  if (!cuts) return LineVerdict::NotAnUpload;
+  RunState& state = run.state;
+  if (IsExcludedArea(cuts->areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
+  if (cuts->closingBracket == 0) return LineVerdict::NotAnUpload;
+  if (cuts->fileName) state.heldFileName = *cuts->fileName;
+  RecordUpload(run);
+  return LineVerdict::Recorded;
+}
+
+}  // namespace kestra

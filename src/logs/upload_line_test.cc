@@ -1,0 +1,71 @@
+#include "logs/upload_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestra {
+namespace {
+
+constexpr const char* kNoFileName = "<none>";
+
+TEST(UploadLineTest, FixedColumnCuts) {
+  static const struct {
+    std::string line;
+    bool upload;
+    const char* areaTag;
+    size_t closingBracket;
+    const char* fileName;
+  } cases[] = {
+      {"      * File [GAMES12.ZIP] UPLOADED (Area 3)", true, "(Area 3)", 26, "GAMES12.ZIP"},
+      {"      * File [ABCDEFGH.ZIP] UPLOADED (Area 12)", true, "(Area 12)", 27, "ABCDEFGH.ZIP"},
+      {"      * File [A.B] UPLOADED (Area 7)", true, "(Area 7)", 18, "A.B"},
+      {"      * File  [X.ZIP] UPLOADED (Area 1)", true, "(Area 1)", 21, kNoFileName},
+      {"      * File [ABCDE(1).ZIP] UPLOADED (Area 3)", true, "(1).ZIP] UPLOADED (Area 3)", 27,
+       "ABCDE(1).ZIP"},
+      {"      * File [A]B].ZIP] UPLOADED (Area 3)", true, "(Area 3)", 23, "A]B].ZIP"},
+      {"      * File [GAMES12.ZIP] UPLOADED (Area 3) (Area 4)", true, "(Area 3)", 26,
+       "GAMES12.ZIP"},
+      {"      * File [GAMES12.ZIP] UPLOADED (Area 3)xyz", true, "(Area 3)", 26, "GAMES12.ZIP"},
+      // No "(" in the last 26 characters: an empty tag.
+      {"      * File [GAMES12.ZIP] UPLOADED", true, "", 26, "GAMES12.ZIP"},
+      // A tag without its ")" at the 8th position or later is the rest of the line.
+      {"      * File [GAMES12.ZIP] UPLOADED (Area 3", true, "(Area 3", 26, "GAMES12.ZIP"},
+      {"      * File [GAMES12.ZIP] UPLOADED (A)", true, "(A)", 26, "GAMES12.ZIP"},
+      {"      * File [GAMES12.ZIP] UPLOADED (Ar", true, "(Ar", 26, "GAMES12.ZIP"},
+      // Only "UPLOADED" ending in columns 27 to 36 counts.
+      {"      * File [ABCDEFGHI.ZIP] UPLOADED (Area 12)", false, "", 0, kNoFileName},
+      {"      * File [AB] UPLOADED (Area 12)", false, "", 0, kNoFileName},
+      {"      * File [GAMES12.ZIP] uploaded (Area 3)", false, "", 0, kNoFileName},
+      {"     * File [GAMES12.ZIP] UPLOADED (Area 3)", false, "", 0, kNoFileName},
+      {"      * File [GAMES12.ZIP] DOWNLOADED (Area 3)", false, "", 0, kNoFileName},
+      {"      * FileUPLOADED", true, "", 0, kNoFileName},  // short line ending in the word
+      {"      * File", false, "", 0, kNoFileName},
+      {"      * File [GAMES12.ZIP UPLOADED (Area 3)", true, "(Area 3)", 0, kNoFileName},
+  };
+  for (const auto& c : cases) {
+    const std::optional<UploadLineCuts> cuts = CutUploadLine(c.line);
+    ASSERT_EQ(cuts.has_value(), c.upload) << c.line;
+    if (!cuts) continue;
+    EXPECT_EQ(cuts->areaTag, std::string_view(c.areaTag)) << c.line;
+    EXPECT_EQ(cuts->closingBracket, c.closingBracket) << c.line;
+    EXPECT_EQ(cuts->fileName.value_or(kNoFileName), c.fileName) << c.line;
+  }
+}
+
+TEST(UploadLineTest, ExclusionIsExactAndIgnoresEmptyEntries) {
+  ExclusionTable table;
+  table[0] = "(Area 3)";
+  table[1] = "(Area *x)";
+  static const struct {
+    const char* tag;
+    bool excluded;
+  } cases[] = {
+      {"(Area 3)", true}, {"(Area *x)", true}, {"(Area 03)", false}, {"(area 3)", false},
+      {"(Area 3) ", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsExcludedArea(c.tag, table), c.excluded) << c.tag;
+}
+
+}  // namespace
+}  // namespace kestra

@@ -1,0 +1,181 @@
+// Byte rules of the input files.
+#include "textio/field_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "run/run_failure.h"
+#include "textio/line_byte.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+constexpr char kCtrlZ = 26;
+constexpr char kQuote = '"';
+
+}  // namespace
+
+FieldReader::FieldReader(int fd, std::string name, int channel)
+    : fd_(fd), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+
+FieldReader::~FieldReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FieldReader::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) Fail(std::strerror(errno));
+}
+
+void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
+
+bool FieldReader::Refill() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
+    if (got > 0) {
+      pos_ = 0;
+      end_ = static_cast<size_t>(got);
+      return true;
+    }
+    if (got == 0) return false;
+    if (errno != EINTR) Fail(std::strerror(errno));
+  }
+}
+
+// A Ctrl-Z is the end of the data: it is not delivered and the position stays on it.
+int FieldReader::TakeByte() {
+  if (atEnd_) return kEnd;
+  if (pos_ == end_ && !Refill()) {
+    atEnd_ = true;
+    return kEnd;
+  }
+  const char byte = buffer_[pos_];
+  if (byte == kCtrlZ) {
+    atEnd_ = true;
+    return kEnd;
+  }
+  ++pos_;
+  return static_cast<unsigned char>(byte);
+}
+
+bool FieldReader::AtEnd() {
+  if (TakeByte() == kEnd) return true;
+  PushBack();
+  return false;
+}
+
+void FieldReader::Append(char byte) {
+  if (value_.size() == kMaxValueLength) Fail("line longer than 32767 bytes");
+  value_.push_back(byte);
+}
+
+std::string_view FieldReader::ReadLine() {
+  if (TakeByte() == kEnd) Fail("read past the end of the data");
+  PushBack();
+  // The usual line holds none of the four special bytes before its CR and lies whole in the
+  // buffer: it is returned in place.
+  const char* start = buffer_.get() + pos_;
+  const char* stop = buffer_.get() + end_;
+  const char* found = FindLineByte(start, stop);
+  if (found != stop && *found == kCr) {
+    const size_t length = static_cast<size_t>(found - start);
+    if (length > kMaxValueLength) Fail("line longer than 32767 bytes");
+    pos_ += length + 1;
+    if (pos_ < end_) {
+      if (buffer_[pos_] == kLf) ++pos_;
+      return std::string_view(start, length);
+    }
+    // The CR is the buffer's last byte: keep the line before refilling to look for its LF.
+    value_.assign(start, length);
+    if (TakeByte() != kLf && !atEnd_) PushBack();
+    return value_;
+  }
+  value_.clear();
+  return ReadLineSlowly(static_cast<size_t>(found - start));
+}
+
+std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
+  if (plainBytes > kMaxValueLength) Fail("line longer than 32767 bytes");
+  value_.assign(buffer_.get() + pos_, plainBytes);
+  pos_ += plainBytes;
+  int byte = TakeByte();
+  for (;;) {
+    if (byte == kEnd) return value_;
+    if (byte == kCr) {
+      if (TakeByte() != kLf && !atEnd_) PushBack();
+      return value_;
+    }
+    if (byte == kLf) {
+      // An LF, a run of LFs and a CR right after them all belong to the line.
+      do {
+        Append(kLf);
+        byte = TakeByte();
+      } while (byte == kLf);
+      if (byte == kCr) {
+        Append(kCr);
+        byte = TakeByte();
+      }
+      continue;
+    }
+    if (byte != 0) Append(static_cast<char>(byte));
+    byte = TakeByte();
+  }
+}
+
+std::string_view FieldReader::ReadField() {
+  int byte = TakeByte();
+  while (byte == ' ') byte = TakeByte();
+  if (byte == kEnd) Fail("read past the end of the data");
+  value_.clear();
+
+  if (byte == kQuote) {
+    for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
+      if (byte != 0) Append(static_cast<char>(byte));
+    }
+    if (byte == kQuote) {
+      byte = TakeByte();
+      while (byte == ' ') byte = TakeByte();
+      if (byte == kCr) {
+        if (TakeByte() != kLf && !atEnd_) PushBack();
+      } else if (byte != ',' && byte != kEnd) {
+        PushBack();
+      }
+    }
+    return value_;
+  }
+
+  for (;;) {
+    if (byte == kEnd || byte == ',') break;
+    if (byte == kCr) {
+      if (TakeByte() != kLf && !atEnd_) PushBack();
+      break;
+    }
+    if (byte == kLf) {
+      // LFs are dropped, and so is a CR directly after them.
+      do byte = TakeByte();
+      while (byte == kLf);
+      if (byte == kCr) byte = TakeByte();
+      continue;
+    }
+    if (byte != 0) Append(static_cast<char>(byte));
+    byte = TakeByte();
+  }
+
+  std::string_view text = value_;
+  const size_t first = text.find_first_not_of(" \t");
+  text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+  if (!text.empty() && text.front() == kQuote) {
+    text.remove_prefix(1);
+    return text.substr(0, text.find(kQuote));
+  }
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+}  // namespace kestra

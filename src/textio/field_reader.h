@@ -1,0 +1,63 @@
+// The input half of the text file layer: lines and comma-separated fields read from one file
+// by the byte rules of the BBS's text files (CR or CR LF ends a line, Ctrl-Z ends the data,
+// NULs are dropped).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kestra {
+
+// Longest line or field value a read delivers.
+inline constexpr size_t kMaxValueLength = 32767;
+
+class FieldReader {
+ public:
+  // Takes ownership of fd, open for reading; name is used in failure messages. channel is the
+  // channel number reported with a failure.
+  FieldReader(int fd, std::string name, int channel);
+  ~FieldReader();
+  FieldReader(const FieldReader&) = delete;
+  FieldReader& operator=(const FieldReader&) = delete;
+
+  // One whole line without its line end. Throws RunFailure when no byte remains before the
+  // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
+  // The view stays valid until the next call on this reader.
+  std::string_view ReadLine();
+
+  // One comma- or line-separated field, blanks and enclosing quotes removed. Throws RunFailure
+  // when only spaces remain before the end of data, or as ReadLine does.
+  std::string_view ReadField();
+
+  // True when no byte remains before the end of data. Consumes nothing.
+  bool AtEnd();
+
+  // Releases the file. Throws RunFailure when the platform reports a failure.
+  void Close();
+
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr size_t kBlockSize = 256 * 1024;
+
+  int TakeByte();
+  void PushBack() { --pos_; }
+  bool Refill();
+  void Append(char byte);
+  [[noreturn]] void Fail(std::string_view reason) const;
+  std::string_view ReadLineSlowly(size_t resumeAt);
+
+  int fd_;
+  std::string name_;
+  int channel_;
+  std::unique_ptr<char[]> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool atEnd_ = false;
+  std::string value_;
+};
+
+}  // namespace kestra

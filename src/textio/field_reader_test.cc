@@ -1,0 +1,123 @@
+#include "textio/field_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_failure.h"
+
+namespace kestra {
+namespace {
+
+FieldReader ReaderOver(std::string_view bytes) {
+  const int fd = memfd_create("field-reader-test", 0);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(fd, 0, SEEK_SET);
+  return FieldReader(fd, "TEST.TXT", 1);
+}
+
+// Runs reads given as letters (F ReadField, L ReadLine, E AtEnd) and lists what each gave:
+// the value, "true" or "false", or "<fail>" after which nothing more is read.
+std::vector<std::string> Reads(std::string_view bytes, std::string_view operations) {
+  FieldReader reader = ReaderOver(bytes);
+  std::vector<std::string> results;
+  for (const char operation : operations) {
+    try {
+      if (operation == 'F') results.emplace_back(reader.ReadField());
+      if (operation == 'L') results.emplace_back(reader.ReadLine());
+      if (operation == 'E') results.emplace_back(reader.AtEnd() ? "true" : "false");
+    } catch (const RunFailure&) {
+      results.emplace_back("<fail>");
+      break;
+    }
+  }
+  return results;
+}
+
+using Results = std::vector<std::string>;
+
+TEST(FieldReaderTest, ByteRules) {
+  static const struct {
+    const char* name;
+    std::string bytes;
+    const char* operations;
+    Results expected;
+  } cases[] = {
+      {"fields then end", "A,B\r\nC\r\n", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
+      {"no final line end", "A,B\r\nC", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
+      {"ctrl-z after last line", "A,B\r\nC\r\n\x1a", "FEFEFEF",
+       {"A", "false", "B", "false", "C", "true", "<fail>"}},
+      {"ctrl-z ends the data", "A,B\r\nC\x1a" "D,E\r\n", "FFFE", {"A", "B", "C", "true"}},
+      {"empty file", "", "E", {"true"}},
+      {"empty file field", "", "F", {"<fail>"}},
+      {"empty file line", "", "L", {"<fail>"}},
+      {"empty line is an empty field", "A\r\n\r\nB\r\n", "FFF", {"A", "", "B"}},
+      {"comma at line end", "A,\r\nB\r\n", "FFF", {"A", "", "B"}},
+      {"two commas", "A,,B\r\n", "FFF", {"A", "", "B"}},
+      {"comma as last byte", "A,", "FE", {"A", "true"}},
+      {"spaces as last bytes", "A,  ", "FEF", {"A", "false", "<fail>"}},
+      {"blanks trimmed, trailing tab kept", "  12  ,\t13\t\r\n", "FF", {"12", "13\t"}},
+      {"quoted field", "\"Area 5, east\" ,x\r\n", "FF", {"Area 5, east", "x"}},
+      {"text after closing quote", "\"ab\"cd,e\r\n", "FFF", {"ab", "cd", "e"}},
+      {"quote inside unquoted field", "  \"ab\"cd\r\n", "F", {"ab"}},
+      {"LF line ends in a field", "BBS\n001\n", "FE", {"BBS001", "true"}},
+      {"LF line ends in a line", "BBS\n001\n", "LE", {"BBS\n001\n", "true"}},
+      {"lines", "first\r\nsecond\r\n", "LELE", {"first", "false", "second", "true"}},
+      {"leading spaces kept", "      * File\r\n", "L", {"      * File"}},
+      {"CR after LF stays in the line", "A\n\rB\r\n", "L", {"A\n\rB"}},
+      {"lone CR ends a line", "A\r\r\n", "LLE", {"A", "", "true"}},
+      {"NULs dropped", std::string("A\0B\r\n\0C,D", 9), "LF", {"AB", "C"}},
+      {"CR after LF run dropped in a field", "A\n\n\rB,C", "FF", {"AB", "C"}},
+      {"quoted field ends at end of data", "\"abc", "FE", {"abc", "true"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Reads(c.bytes, c.operations), c.expected) << c.name;
+  }
+}
+
+TEST(FieldReaderTest, LongLinesAndBlockEdges) {
+  const std::string line600(600, 'x');
+  EXPECT_EQ(Reads(line600 + "\r\n", "LE"), (Results{line600, "true"}));
+
+  const std::string longest(kMaxValueLength, 'y');
+  EXPECT_EQ(Reads(longest + "\r\nz", "LL"), (Results{longest, "z"}));
+  EXPECT_EQ(Reads(longest + "y\r\n", "L"), (Results{"<fail>"}));
+  EXPECT_EQ(Reads(std::string(100000, 'q'), "L"), (Results{"<fail>"}));
+
+  // Lines of every length up to about 1,000 bytes, so that CRs, LFs and whole line ends fall
+  // on the edges of the read blocks.
+  constexpr size_t kBlock = 256 * 1024;
+  for (size_t shift : {0, 1, 2, 3}) {
+    std::string bytes;
+    Results expected;
+    while (bytes.size() < 2 * kBlock + 100) {
+      std::string text((bytes.size() % 977) + shift, 'a' + static_cast<char>(expected.size() % 26));
+      bytes += text + "\r\n";
+      expected.push_back(text);
+    }
+    std::string operations(expected.size(), 'L');
+    expected.push_back("true");
+    const Results got = Reads(bytes, operations + "E");
+    EXPECT_TRUE(got == expected) << "shift " << shift << ": " << got.size() << " reads";
+  }
+  // A CR as the last byte of a block, its LF (or the next line) first in the next.
+  std::string lines;
+  size_t lineCount = 0;
+  for (; lines.size() + 102 <= kBlock - 10; ++lineCount) lines += std::string(100, 'f') + "\r\n";
+  lines += std::string(kBlock - 10 - lines.size() - 2, 'g') + "\r\n";
+  lines += std::string(9, 'e');  // its CR is the block's last byte
+  for (const char* after : {"\r\nnext", "\rnext"}) {
+    const Results got = Reads(lines + after, std::string(lineCount + 3, 'L') + "E");
+    ASSERT_EQ(got.size(), lineCount + 4);
+    EXPECT_EQ(got[lineCount + 1], std::string(9, 'e'));
+    EXPECT_EQ(got[lineCount + 2], "next");
+    EXPECT_EQ(got.back(), "true");
+  }
+}
+
+}  // namespace
+}  // namespace kestra

@@ -1,0 +1,52 @@
+// The output half of the text file layer: print statements of text and number items written
+// to one file, with 14-column print zones and CR LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textio/item_end.h"
+
+namespace kestra {
+
+class LineWriter {
+ public:
+  // Takes ownership of fd, open for writing at the position where text is to start; name is
+  // used in failure messages and channel is reported with a failure.
+  LineWriter(int fd, std::string name, int channel);
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Writes the text byte for byte, then the separator.
+  void PrintText(std::string_view text, ItemEnd end);
+  // Writes a space, the decimal digits of number and a space, then the separator.
+  void PrintNumber(uint64_t number, ItemEnd end);
+  // Writes out what is buffered and releases the file, even when writing fails; throws
+  // RunFailure when any of it fails. A second call does nothing.
+  void Close();
+
+  // Bytes of code 32 or above written since the last CR, modulo 256.
+  uint8_t column() const { return column_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  void Put(std::string_view bytes);
+  void Flush();
+  // Writes the buffer to the file; returns 0 or the errno of the write that failed.
+  int WriteOut();
+  [[noreturn]] void Fail(std::string_view reason) const;
+
+  int fd_;
+  std::string name_;
+  int channel_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  uint8_t column_ = 0;
+};
+
+}  // namespace kestra

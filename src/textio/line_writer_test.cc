@@ -1,0 +1,124 @@
+#include "textio/line_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "run/run_failure.h"
+
+namespace kestra {
+namespace {
+
+// The bytes a LineWriter leaves in a file after the given print statements and a close.
+std::string Written(const std::function<void(LineWriter&)>& print) {
+  const int fd = memfd_create("line-writer-test", 0);
+  const int copy = dup(fd);
+  {
+    LineWriter writer(fd, "TEST.TXT", 2);
+    print(writer);
+    writer.Close();
+  }
+  std::string bytes(static_cast<size_t>(lseek(copy, 0, SEEK_END)), '\0');
+  pread(copy, bytes.data(), bytes.size(), 0);
+  close(copy);
+  return bytes;
+}
+
+TEST(LineWriterTest, PrintStatements) {
+  static const struct {
+    const char* name;
+    std::function<void(LineWriter&)> print;
+    std::string expected;
+  } cases[] = {
+      {"error line",
+       [](LineWriter& w) {
+         w.PrintText("08-16-91", ItemEnd::NextZone);
+         w.PrintText("1:05pm", ItemEnd::NextZone);
+         w.PrintText("KESTRA.DAT not found", ItemEnd::LineEnd);
+       },
+       "08-16-91      1:05pm        KESTRA.DAT not found\r\n"},
+      {"seven-byte time",
+       [](LineWriter& w) {
+         w.PrintText("08-16-91", ItemEnd::NextZone);
+         w.PrintText("12:05pm", ItemEnd::NextZone);
+         w.PrintText("X", ItemEnd::LineEnd);
+       },
+       "08-16-91      12:05pm       X\r\n"},
+      {"item ending on a zone boundary",
+       [](LineWriter& w) {
+         w.PrintText("ABCDEFGHIJKLMN", ItemEnd::NextZone);
+         w.PrintText("X", ItemEnd::LineEnd);
+       },
+       "ABCDEFGHIJKLMN              X\r\n"},
+      {"empty item", [](LineWriter& w) { w.PrintText("", ItemEnd::NextZone); }, std::string(14, ' ')},
+      {"joined items and a number",
+       [](LineWriter& w) {
+         w.PrintText(" @0B@A total of@0F@", ItemEnd::Join);
+         w.PrintNumber(5, ItemEnd::Join);
+         w.PrintText("@0B@files have been uploaded today as of ", ItemEnd::Join);
+         w.PrintText("1:05pm", ItemEnd::LineEnd);
+       },
+       " @0B@A total of@0F@ 5 @0B@files have been uploaded today as of 1:05pm\r\n"},
+      {"numbers are plain digits at any size",
+       [](LineWriter& w) {
+         for (uint64_t n : {0ull, 12ull, 10000000ull, 16777217ull, 18446744073709551615ull}) {
+           w.PrintNumber(n, ItemEnd::Join);
+         }
+       },
+       " 0  12  10000000  16777217  18446744073709551615 "},
+      {"column counts from the last CR only",
+       [](LineWriter& w) {
+         w.PrintText("ab\x01\ncd", ItemEnd::NextZone);  // control bytes take no column
+         w.PrintText("x\ry", ItemEnd::NextZone);
+         w.PrintText("z", ItemEnd::Join);
+       },
+       "ab\x01\ncd" + std::string(10, ' ') + "x\ry" + std::string(13, ' ') + "z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Written(c.print), c.expected) << c.name;
+}
+
+TEST(LineWriterTest, LineDrawingBytesCountOneColumnEach) {
+  const int fd = memfd_create("line-writer-test", 0);
+  LineWriter writer(fd, "TEST.TXT", 2);
+  writer.PrintText(std::string(79, '\xCD'), ItemEnd::Join);
+  EXPECT_EQ(writer.column(), 79);
+  writer.PrintText("", ItemEnd::LineEnd);
+  EXPECT_EQ(writer.column(), 0);
+  writer.PrintText(std::string(300, 'x'), ItemEnd::Join);
+  EXPECT_EQ(writer.column(), 300 % 256);
+  writer.Close();
+}
+
+TEST(LineWriterTest, LargeOutputArrivesWhole) {
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) expected += "line " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(Written([](LineWriter& w) {
+              for (int i = 0; i < 20000; ++i) {
+                w.PrintText("line", ItemEnd::Join);
+                w.PrintText(" " + std::to_string(i), ItemEnd::LineEnd);
+              }
+            }),
+            expected);
+}
+
+TEST(LineWriterTest, FullDeviceFailsAtCloseNamingTheFile) {
+  const int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  LineWriter writer(fd, "NEWUP.BBS", 2);
+  writer.PrintText("some text", ItemEnd::LineEnd);
+  try {
+    writer.Close();
+    FAIL() << "closing on a full device succeeded";
+  } catch (const RunFailure& failure) {
+    EXPECT_STREQ(failure.what(), "'NEWUP.BBS': No space left on device");
+    EXPECT_EQ(failure.channel(), 2);
+  }
+  writer.Close();  // already closed: nothing more to fail
+}
+
+}  // namespace
+}  // namespace kestra
