@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,14 +29,18 @@ LineWriter::~LineWriter() {
 void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
 void LineWriter::Put(std::string_view bytes) {
-  for (const char byte : bytes) {
+  // The column counts the bytes of code 32 or above after the last CR.
+  const size_t lastCr = bytes.rfind('\r');
+  if (lastCr != std::string_view::npos) column_ = 0;
+  for (size_t i = lastCr == std::string_view::npos ? 0 : lastCr + 1; i < bytes.size(); ++i) {
+    column_ += static_cast<unsigned char>(bytes[i]) >= 32;
+  }
+  while (!bytes.empty()) {
     if (used_ == kBlockSize) Flush();
-    buffer_[used_++] = byte;
-    if (byte == '\r') {
-      column_ = 0;
-    } else if (static_cast<unsigned char>(byte) >= 32) {
-      ++column_;
-    }
+    const size_t room = std::min(bytes.size(), kBlockSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), room);
+    used_ += room;
+    bytes.remove_prefix(room);
   }
 }
 
