@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kCr = 13;
 constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;
 constexpr char kQuote = '"';
 
 }  // namespace
@@ -64,7 +63,7 @@ int FieldReader::TakeByte() {
   return static_cast<unsigned char>(byte);
 }
 
-bool FieldReader::AtEnd() {
+bool FieldReader::AtEndSlowly() {
   if (TakeByte() == kEnd) return true;
   PushBack();
   return false;
@@ -76,8 +75,10 @@ void FieldReader::Append(char byte) {
 }
 
 std::string_view FieldReader::ReadLine() {
-  if (TakeByte() == kEnd) Fail("read past the end of the data");
-  PushBack();
+  if (!HasPlainByte()) {
+    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    PushBack();
+  }
   // The usual line holds none of the four special bytes before its CR and lies whole in the
   // buffer: it is returned in place.
   const char* start = buffer_.get() + pos_;

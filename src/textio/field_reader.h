@@ -32,7 +32,7 @@ class FieldReader {
   std::string_view ReadField();
 
   // True when no byte remains before the end of data. Consumes nothing.
-  bool AtEnd();
+  bool AtEnd() { return !HasPlainByte() && AtEndSlowly(); }
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -43,6 +43,11 @@ class FieldReader {
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = 256 * 1024;
 
+  static constexpr char kCtrlZ = 26;
+
+  // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
+  bool HasPlainByte() const { return !atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ; }
+  bool AtEndSlowly();
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
