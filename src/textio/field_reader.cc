@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,7 +21,11 @@ constexpr char kQuote = '"';
 }  // namespace
 
 FieldReader::FieldReader(int fd, std::string name, int channel)
-    : fd_(fd), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+    : fd_(fd),
+      name_(std::move(name)),
+      channel_(channel),
+      buffer_(new char[kBlockSize + kLineBytePadding]()),
+      lineEnds_(new uint32_t[kIndexSpan + 4]) {}
 
 FieldReader::~FieldReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -40,6 +45,7 @@ bool FieldReader::Refill() {
     if (got > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(got);
+      nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
       return true;
     }
     if (got == 0) return false;
@@ -74,11 +80,27 @@ void FieldReader::Append(char byte) {
   value_.push_back(byte);
 }
 
-std::string_view FieldReader::ReadLine() {
+std::string_view FieldReader::ReadLineUnindexed() {
   if (!HasPlainByte()) {
     if (TakeByte() == kEnd) Fail("read past the end of the data");
     PushBack();
   }
+  // Index the next stretch of the buffer once the line ends indexed so far are read past.
+  while (nextLineEnd_ < lineEndCount_ && lineEnds_[nextLineEnd_] < pos_) ++nextLineEnd_;
+  if (nextLineEnd_ == lineEndCount_) {
+    const size_t from = std::max(indexedTo_, pos_);
+    if (from < end_) {
+      const LineEndIndex index =
+          IndexLineEnds(buffer_.get(), from, std::min(end_, from + kIndexSpan), lineEnds_.get());
+      nextLineEnd_ = 0;
+      lineEndCount_ = index.count;
+      plainUntil_ = index.plainUntil;
+      indexedTo_ = index.plainUntil == from ? from + 1 : index.plainUntil;
+    }
+    if (nextLineEnd_ < lineEndCount_) return ReadLine();
+  }
+  // A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
+  // rules one by one.
   // The usual line holds none of the four special bytes before its CR and lies whole in the
   // buffer: it is returned in place.
   const char* start = buffer_.get() + pos_;

@@ -3,6 +3,7 @@
 // NULs are dropped).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,20 @@ class FieldReader {
   // One whole line without its line end. Throws RunFailure when no byte remains before the
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // The view stays valid until the next call on this reader.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    // The usual line: its CR is the next one indexed, nothing but plain bytes stand before it,
+    // and the byte after it is in the buffer. It is returned in place.
+    if (nextLineEnd_ < lineEndCount_) {
+      const size_t cr = lineEnds_[nextLineEnd_];
+      if (cr >= pos_ && cr < plainUntil_ && cr + 1 < end_ && cr - pos_ <= kMaxValueLength) {
+        ++nextLineEnd_;
+        const std::string_view line(buffer_.get() + pos_, cr - pos_);
+        pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
+        return line;
+      }
+    }
+    return ReadLineUnindexed();
+  }
 
   // One comma- or line-separated field, blanks and enclosing quotes removed. Throws RunFailure
   // when only spaces remain before the end of data, or as ReadLine does.
@@ -42,6 +56,8 @@ class FieldReader {
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = 256 * 1024;
+  // Bytes of the buffer indexed for line ends at a time.
+  static constexpr size_t kIndexSpan = 16 * 1024;
 
   static constexpr char kCtrlZ = 26;
 
@@ -53,6 +69,7 @@ class FieldReader {
   bool Refill();
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
+  std::string_view ReadLineUnindexed();
   std::string_view ReadLineSlowly(size_t resumeAt);
 
   int fd_;
@@ -63,6 +80,12 @@ class FieldReader {
   size_t end_ = 0;
   bool atEnd_ = false;
   std::string value_;
+  // Offsets of the CRs of buffer_[.., plainUntil_) not yet read past; see IndexLineEnds.
+  std::unique_ptr<uint32_t[]> lineEnds_;
+  size_t nextLineEnd_ = 0;
+  size_t lineEndCount_ = 0;
+  size_t indexedTo_ = 0;
+  size_t plainUntil_ = 0;
 };
 
 }  // namespace kestra
