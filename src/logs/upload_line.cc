@@ -1,6 +1,9 @@
 // Recognising upload lines. Columns in comments count from 1.
 #include "logs/upload_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "report/report_writer.h"
 #include "run/run.h"
 
@@ -30,10 +33,16 @@ void RecordUpload(Run& run) {
 }  // namespace
 
 bool FindUploadedWord(std::string_view line) {
-  for (size_t k = kWordEndFirst; k >= kWordEndLast; --k) {
-    const std::string_view head = line.substr(0, k);
-    const size_t from = head.size() > kUploadedWord.size() ? head.size() - kUploadedWord.size() : 0;
-    if (head.substr(from) == kUploadedWord) return true;
+  // A window ending past the line's end is the line's last 8 bytes, so the ends that differ
+  // run from min(n, 36) down to min(n, 27); a line shorter than the word has no such window.
+  const size_t n = line.size();
+  if (n < kUploadedWord.size()) return false;
+  const size_t lastEnd = std::min(n, kWordEndLast);
+  for (size_t end = std::min(n, kWordEndFirst); end >= lastEnd; --end) {
+    if (std::memcmp(line.data() + end - kUploadedWord.size(), kUploadedWord.data(),
+                    kUploadedWord.size()) == 0) {
+      return true;
+    }
   }
   return false;
 }
