@@ -11,7 +11,6 @@ namespace kestra {
 
 namespace {
 
-constexpr std::string_view kUploadPrefix = "      * File";
 constexpr std::string_view kUploadedWord = "UPLOADED";
 constexpr size_t kWordEndFirst = 36;   // "UPLOADED" may end in columns 36 down to 27
 constexpr size_t kWordEndLast = 27;
@@ -80,7 +79,7 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return cuts;
 }
 
-LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
+LineVerdict ExamineUploadCandidate(Run& run, std::string_view line) {
   const std::optional<UploadLineCuts> cuts = CutUploadLine(line);
   if (!cuts) return LineVerdict::NotAnUpload;
   RunState& state = run.state;

@@ -34,9 +34,19 @@ bool IsExcludedArea(std::string_view tag, const ExclusionTable& table);
 // word "UPLOADED" at its columns.
 std::optional<UploadLineCuts> CutUploadLine(std::string_view line);
 
+// Every upload line begins with this.
+inline constexpr std::string_view kUploadPrefix = "      * File";
+
+// ExamineActivityLine for a line that begins with kUploadPrefix.
+LineVerdict ExamineUploadCandidate(Run& run, std::string_view line);
+
 // Examines a line read inside a call: an upload outside the excluded areas is written to the
 // report and counted; one inside them answers AreaExcluded. Throws RunFailure when the report
 // cannot be written.
-LineVerdict ExamineActivityLine(Run& run, std::string_view line);
+inline LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
+  // Most lines of a call are not uploads and are told apart by their first 12 bytes here.
+  return line.starts_with(kUploadPrefix) ? ExamineUploadCandidate(run, line)
+                                         : LineVerdict::NotAnUpload;
+}
 
 }  // namespace kestra
