@@ -29,12 +29,6 @@ LineWriter::~LineWriter() {
 void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
 void LineWriter::Put(std::string_view bytes) {
-  // The column counts the bytes of code 32 or above after the last CR.
-  const size_t lastCr = bytes.rfind('\r');
-  if (lastCr != std::string_view::npos) column_ = 0;
-  for (size_t i = lastCr == std::string_view::npos ? 0 : lastCr + 1; i < bytes.size(); ++i) {
-    column_ += static_cast<unsigned char>(bytes[i]) >= 32;
-  }
   while (!bytes.empty()) {
     if (used_ == kBlockSize) Flush();
     const size_t room = std::min(bytes.size(), kBlockSize - used_);
@@ -44,7 +38,21 @@ void LineWriter::Put(std::string_view bytes) {
   }
 }
 
+void LineWriter::CountColumn() {
+  // Only the bytes after the last CR count.
+  const char* from = buffer_.get() + columnCounted_;
+  const char* to = buffer_.get() + used_;
+  if (const void* cr = memrchr(from, '\r', static_cast<size_t>(to - from))) {
+    column_ = 0;
+    from = static_cast<const char*>(cr) + 1;
+  }
+  for (; from < to; ++from) column_ += static_cast<unsigned char>(*from) >= 32;
+  columnCounted_ = used_;
+}
+
 int LineWriter::WriteOut() {
+  CountColumn();
+  columnCounted_ = 0;
   size_t done = 0;
   int error = 0;
   while (done < used_) {
@@ -70,7 +78,7 @@ void LineWriter::PrintText(std::string_view text, ItemEnd end) {
     case ItemEnd::Join:
       break;
     case ItemEnd::NextZone:
-      Put(kZoneSpaces.substr(0, kZoneWidth - column_ % kZoneWidth));
+      Put(kZoneSpaces.substr(0, kZoneWidth - column() % kZoneWidth));
       break;
     case ItemEnd::LineEnd:
       Put(kLineEnd);
