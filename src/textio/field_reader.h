@@ -27,11 +27,13 @@ class FieldReader {
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // The view stays valid until the next call on this reader.
   std::string_view ReadLine() {
-    // The usual line: its CR is the next one indexed, nothing but plain bytes stand before it,
-    // and the byte after it is in the buffer. It is returned in place.
+    // The usual line: its CR is the next one indexed, nothing but plain bytes stand before it
+    // (the index does not look at a line's first byte), and the byte after it is in the
+    // buffer. It is returned in place.
     if (nextLineEnd_ < lineEndCount_) {
       const size_t cr = lineEnds_[nextLineEnd_];
-      if (cr >= pos_ && cr < plainUntil_ && cr + 1 < end_ && cr - pos_ <= kMaxValueLength) {
+      if (cr >= pos_ && cr < plainUntil_ && cr + 1 < end_ && cr - pos_ <= kMaxValueLength &&
+          !IsOddFirstByte(buffer_[pos_])) {
         ++nextLineEnd_;
         const std::string_view line(buffer_.get() + pos_, cr - pos_);
         pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
@@ -60,6 +62,11 @@ class FieldReader {
   static constexpr size_t kIndexSpan = 16 * 1024;
 
   static constexpr char kCtrlZ = 26;
+
+  // A NUL, an LF or a Ctrl-Z, which a line cannot begin with and still be read in place.
+  static bool IsOddFirstByte(char byte) {
+    return static_cast<unsigned char>(byte) <= kCtrlZ && (byte == 0 || byte == '\n' || byte == kCtrlZ);
+  }
 
   // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
   bool HasPlainByte() const { return !atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ; }

@@ -23,16 +23,14 @@ constexpr bool IsLineByte(unsigned char c) { return c == 13 || c == 10 || c == 0
 // The bytes of one 64-byte block that matter, bit i for byte i.
 struct BlockMasks {
   uint64_t crs;
-  uint64_t lfs;
   uint64_t low;  // bytes of code 26 or below
 };
 
 [[maybe_unused]] BlockMasks MasksPlain(const char* data) {
-  BlockMasks masks{0, 0, 0};
+  BlockMasks masks{0, 0};
   for (size_t i = 0; i < kBlock; ++i) {
     const auto byte = static_cast<unsigned char>(data[i]);
     masks.crs |= uint64_t{byte == kCr} << i;
-    masks.lfs |= uint64_t{byte == kLf} << i;
     masks.low |= uint64_t{byte <= 26} << i;
   }
   return masks;
@@ -41,16 +39,14 @@ struct BlockMasks {
 #if defined(__SSE2__)
 BlockMasks MasksSse2(const char* data) {
   const __m128i cr = _mm_set1_epi8(kCr);
-  const __m128i lf = _mm_set1_epi8(kLf);
   const __m128i limit = _mm_set1_epi8(26);
-  BlockMasks masks{0, 0, 0};
+  BlockMasks masks{0, 0};
   for (size_t i = 0; i < kBlock; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const auto bits = [](__m128i set) {
       return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(set))};
     };
     masks.crs |= bits(_mm_cmpeq_epi8(block, cr)) << i;
-    masks.lfs |= bits(_mm_cmpeq_epi8(block, lf)) << i;
     masks.low |= bits(_mm_cmpeq_epi8(_mm_min_epu8(block, limit), block)) << i;
   }
   return masks;
@@ -63,13 +59,11 @@ BlockMasks MasksSse2(const char* data) {
 
 [[gnu::target("avx2"), gnu::always_inline]] inline BlockMasks MasksAvx2(const char* data) {
   const __m256i cr = _mm256_set1_epi8(kCr);
-  const __m256i lf = _mm256_set1_epi8(kLf);
   const __m256i limit = _mm256_set1_epi8(26);
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
   return BlockMasks{
       Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr)),
-      Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf)),
       Bits(_mm256_cmpeq_epi8(_mm256_min_epu8(low, limit), low),
            _mm256_cmpeq_epi8(_mm256_min_epu8(high, limit), high)),
   };
@@ -94,8 +88,8 @@ IndexCursor StartIndex(const char* data, size_t from, size_t to, uint32_t* out) 
                                              BlockMasks masks, IndexCursor& cursor) {
   const uint64_t inRange = to - at < kBlock ? (uint64_t{1} << (to - at)) - 1 : ~uint64_t{0};
   uint64_t crs = masks.crs & inRange;
-  // NULs, Ctrl-Zs, LFs not right after a CR, and the other low bytes such as tabs.
-  uint64_t odd = masks.low & inRange & ~crs & ~(masks.lfs & (crs << 1 | cursor.crBefore));
+  // NULs, Ctrl-Zs, LFs and the other low bytes such as tabs, except right after a CR.
+  uint64_t odd = masks.low & inRange & ~crs & ~(crs << 1 | cursor.crBefore);
   cursor.crBefore = crs >> 63;
   bool plain = true;
   while (odd != 0) {

@@ -19,8 +19,9 @@ struct LineEndIndex {
 };
 
 // Writes the offsets (from data) of the CRs in data[from, plainUntil) to out, in order, where
-// plainUntil is the first byte that a plain line cannot hold: a NUL, a Ctrl-Z, or an LF that does
-// not directly follow a CR (an LF at from counts unless data[from - 1] is a CR). out needs room
+// plainUntil is the first byte that a plain line cannot hold: a NUL, an LF or a Ctrl-Z. The byte
+// right after a CR (and the byte at from when data[from - 1] is a CR) is not looked at: it is
+// the LF of a CR LF or the first byte of a line, which the reader tests itself. out needs room
 // for to - from + 4 entries; data must be readable from from - 1 up to to + kLineBytePadding.
 LineEndIndex IndexLineEnds(const char* data, size_t from, size_t to, uint32_t* out);
 
