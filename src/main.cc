@@ -16,6 +16,8 @@ int main() {
     kestra::RunContext context{std::filesystem::path("."), kestra::ReadSystemClock, *screen};
     stopped = kestra::RunProgram(context);
   }
+  // A signal that came when nothing was left to poll it still ends the process as it would.
+  if (stopped == 0) stopped = kestra::stopSignal;
   if (stopped != 0) kestra::EndAsSignal(stopped);
   return 0;
 }

@@ -1,1 +1,94 @@
+#include "config/configuration.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_failure.h"
+#include "support/run_fixture.h"
+
+namespace kestra {
+namespace {
+
+using testing::RunFixture;
+
+struct Configuration {
+  std::string reportPath;
+  std::vector<std::string> slots;  // up to the last filled one
+  std::optional<FailureExit> failure = std::nullopt;
+
+  bool operator==(const Configuration&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Configuration& c) {
+  out << "path \"" << c.reportPath << "\" slots";
+  for (const std::string& slot : c.slots) out << " \"" << slot << "\"";
+  if (c.failure) out << " failure " << static_cast<int>(*c.failure);
+  return out;
+}
+
+Configuration Read(std::string_view bytes) {
+  RunFixture f;
+  f.dir.Write("KESTRA.DAT", bytes);
+  Run run(f.context);
+  Configuration result;
+  try {
+    ReadConfiguration(run);
+  } catch (const RunFailure&) {
+    result.failure = run.state.armedExit;
+    return result;
+  }
+  EXPECT_FALSE(run.channels.IsOpen(kInputChannel));
+  EXPECT_EQ(run.state.armedExit, FailureExit::DatMissingExtensions);
+  result.reportPath = run.state.reportPath;
+  size_t filled = 0;
+  for (size_t i = 0; i < kSlotCount; ++i) {
+    if (!run.state.logSlots[i].empty()) filled = i + 1;
+  }
+  result.slots.assign(run.state.logSlots.begin(), run.state.logSlots.begin() + filled);
+  return result;
+}
+
+std::string Extensions(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) bytes += std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+std::vector<std::string> Slots(int count) {
+  std::vector<std::string> slots;
+  for (int i = 1; i <= count; ++i) slots.push_back(std::to_string(i));
+  return slots;
+}
+
+TEST(ConfigurationTest, ReportPathAndSlots) {
+  const auto missingPath = FailureExit::DatMissingPath;
+  const auto missingExtensions = FailureExit::DatMissingExtensions;
+  static const struct {
+    const char* name;
+    std::string bytes;
+    Configuration expected;
+  } cases[] = {
+      {"worked example", "C:\\BBS\\DISPLAY\\NEWUP\r\n1,2\r\n3", {"C:\\BBS\\DISPLAY\\NEWUP", {"1", "2", "3"}}},
+      {"one line of extensions", "NEWUP\r\n1,2,3\r\n", {"NEWUP", {"1", "2", "3"}}},
+      {"path taken whole", "  NEW, UP  \r\n1\r\n", {"  NEW, UP  ", {"1"}}},
+      {"space then 0 accepted", " 0UP\r\n1\r\n", {" 0UP", {"1"}}},
+      {"empty path", "\r\n001\r\n", {"", {"001"}}},
+      {"empty line before extensions", "NEWUP\r\n\r\n1\r\n2\r\n", {"NEWUP", {"", "1", "2"}}},
+      {"gap in the slots", "NEWUP\r\n1,,3\r\n", {"NEWUP", {"1", "", "3"}}},
+      {"comma after each", "NEWUP\r\n1,\r\n2,\r\n", {"NEWUP", {"1", "", "2"}}},
+      {"thirty extensions", "NEWUP\r\n" + Extensions(30), {"NEWUP", Slots(25)}},
+      {"quotes and spaces removed", "NEWUP\r\n \"BBS\" , 002 \r\n", {"NEWUP", {"BBS", "002"}}},
+      {"trailing empty line", "NEWUP\r\n001\r\n\r\n", {"NEWUP", {"001"}}},
+      {"empty file", "", {"", {}, missingPath}},
+      {"path beginning with 0", "0NEWUP\r\n1\r\n", {"", {}, missingPath}},
+      {"only the path", "NEWUP\r\n", {"", {}, missingExtensions}},
+      {"only the path, no line end", "NEWUP", {"", {}, missingExtensions}},
+      {"spaces after the last comma", "NEWUP\r\n1,   ", {"", {}, missingExtensions}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace kestra

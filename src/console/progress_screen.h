@@ -2,14 +2,29 @@
 // and the closing window, drawn on the 80 x 25 console.
 #pragma once
 
+#include <array>
+#include <chrono>
+#include <memory>
 #include <string_view>
+
+#include "console/console.h"
 
 namespace kestra {
 
 enum class ScreenPhase { ConfigurationPhase, ExclusionPhase, LogPhase, ReportPhase };
 
+class Terminal;
+
 class ProgressScreen {
  public:
+  // The screen as a model only: nothing is drawn and the closing window takes no pauses.
+  ProgressScreen();
+  // Shows the model on terminal (when not null) and takes the closing pauses there.
+  explicit ProgressScreen(std::unique_ptr<Terminal> terminal);
+  ~ProgressScreen();
+  ProgressScreen(const ProgressScreen&) = delete;
+  ProgressScreen& operator=(const ProgressScreen&) = delete;
+
   // Clears the screen, sets the colour pair, clears the screen again.
   void ClearConsole(int foreground, int background);
   // Paints banner, backdrop and the progress window.
@@ -24,7 +39,25 @@ class ProgressScreen {
   // Sets the counter serving the phase back to 0; nothing is shown.
   void ResetSpinner(ScreenPhase phase);
   // Pauses, paints the closing window, pauses again (no pauses without a terminal).
+  // A stop signal during a pause throws RunStopped.
   void ShowClosingScreen();
+
+  // The console as the screen has written it.
+  const Console& console() const { return console_; }
+  // Whether the screen is shown on a terminal.
+  bool HasTerminal() const { return terminal_ != nullptr; }
+
+ private:
+  void WriteLine(int row, int column, std::string_view text);
+  void PaintWindow(int foreground, int background);
+  void Draw();
+  void DrawIfDue();
+
+  Console console_;
+  std::array<int, 3> spinnerCounters_{};
+  std::unique_ptr<Terminal> terminal_;
+  int ticksUntilClockCheck_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_;
 };
 
 }  // namespace kestra

@@ -1,1 +1,151 @@
+#include "report/failure_exit.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "support/run_fixture.h"
+
+namespace kestra {
+namespace {
+
+using testing::CrLfLines;
+using testing::ErrorEntry;
+using testing::RunFixture;
+
+const std::string kCall = CrLfLines({"10:00 JOHN SMITH [HOMETOWN, USA] 12/23/26",
+                                     "      * File [GAME.ZIP] UPLOADED (Area 2)",
+                                     "10:30 Time on 30 min, 30 remaining."});
+
+using Files = std::map<std::string, std::string>;
+
+TEST(FailureExitTest, EachFailureLogsItsMessage) {
+  const std::string longLine(40000, 'L');
+  static const struct {
+    const char* name;
+    Files files;
+    std::string message;
+    bool reportCreated;
+  } cases[] = {
+      {"no exclusion list", {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}}, "KESTRA.EXC not found", false},
+      {"nothing at all", {}, "KESTRA.EXC not found", false},
+      {"empty exclusion list", {{"KESTRA.EXC", ""}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
+       "KESTRA.EXC not found", false},
+      {"exclusion list of spaces after an area", {{"KESTRA.EXC", "5\r\n   "}},
+       "KESTRA.EXC not found", false},
+      {"no configuration", {{"KESTRA.EXC", "5\r\n"}}, "KESTRA.DAT not found", false},
+      {"empty configuration", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", ""}},
+       "KESTRA.DAT is missing [path][filename]", false},
+      {"configuration of a ctrl-z", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "\x1aNEWUP\r\n"}},
+       "KESTRA.DAT is missing [path][filename]", false},
+      {"report path beginning with 0", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "0NEWUP\r\n001\r\n"}},
+       "KESTRA.DAT is missing [path][filename]", false},
+      {"only the report path", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n"}},
+       "KESTRA.DAT is missing ACTIVITY log extension(s)", false},
+      {"spaces after the last comma", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001,  "}},
+       "KESTRA.DAT is missing ACTIVITY log extension(s)", false},
+      {"missing log", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
+       "KESTRA could not find ACTIVITY.001", true},
+      {"empty log",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}, {"ACTIVITY.001", ""}},
+       "KESTRA could not find ACTIVITY.001", true},
+      {"empty first slot",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
+       "KESTRA could not find ACTIVITY.", true},
+      {"overlong line outside a call",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
+        {"ACTIVITY.001", "x\r\n" + longLine + "\r\n"}},
+       "KESTRA could not find ACTIVITY.001", true},
+      {"overlong line inside a call",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
+        {"ACTIVITY.001", kCall.substr(0, kCall.find("10:30")) + longLine + "\r\n"}},
+       "KESTRA could not read ACTIVITY.001", true},
+      {"report in a missing directory",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "C:\\BBS\\NEWUP\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
+       "KESTRA could not write C:\\BBS\\NEWUP.BBS", false},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.dir.Write("NEWUP.BBS", "earlier report");
+    for (const auto& [name, bytes] : c.files) f.dir.Write(name, bytes);
+    EXPECT_EQ(f.RunOnce(), 0) << c.name;
+    EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;
+    if (!c.reportCreated) {
+      EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report") << c.name;
+    }
+  }
+}
+
+TEST(FailureExitTest, ReportKeepsWhatWasWrittenBeforeTheFailure) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
+  f.dir.Write("ACTIVITY.001", kCall);
+  f.RunOnce();
+  const std::string report = f.dir.Read("NEWUP.BBS");
+  const std::string uploadLine =
+      "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@.\r\n";
+  EXPECT_TRUE(report.ends_with("@0A@\r\n" + uploadLine)) << report;
+  EXPECT_EQ(report.size(), 249 + uploadLine.size());
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not find ACTIVITY.002"));
+}
+
+TEST(FailureExitTest, EntriesAppendInOrderAndEarlierTextStays) {
+  RunFixture f;
+  f.dir.Write("KESTRA.ERR", "old entry\r\n\x1a");
+  f.RunOnce();
+  f.now = LocalTime{2026, 12, 24, 0, 0, 1, 0};
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"),
+            "old entry\r\n" + ErrorEntry("KESTRA.EXC not found") +
+                ErrorEntry("KESTRA.DAT not found", "12-24-26", "12:00am"));
+}
+
+TEST(FailureExitTest, DateOfTheFailureBesideTheStartTime) {
+  RunFixture f;
+  f.now = LocalTime{2026, 12, 23, 23, 59, 58, 0};
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
+  // The clock moves on past midnight after the start-up stamp is taken.
+  int readings = 0;
+  f.context.clock = [&] {
+    return ++readings == 1 ? LocalTime{2026, 12, 23, 23, 59, 58, 0}
+                           : LocalTime{2026, 12, 24, 0, 0, 3, 0};
+  };
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"),
+            ErrorEntry("KESTRA could not find ACTIVITY.001", "12-24-26", "11:59pm"));
+  EXPECT_TRUE(f.dir.Read("NEWUP.BBS").find("uploaded on 12-24-26") != std::string::npos);
+}
+
+TEST(FailureExitTest, ErrorLogThatCannotBeWrittenGoesToStandardError) {
+  RunFixture f;
+  std::filesystem::create_directory(f.dir.path() / "KESTRA.ERR");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(f.RunOnce(), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory\n");
+}
+
+TEST(FailureExitTest, ReportOnAFullDevice) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
+  f.dir.Write("ACTIVITY.001", kCall);
+  std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
+  EXPECT_EQ(f.RunOnce(), 0);
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS"));
+}
+
+TEST(FailureExitTest, Messages) {
+  EXPECT_EQ(FailureMessage(FailureExit::LogNotFound, "001", "X"), "KESTRA could not find ACTIVITY.001");
+  EXPECT_EQ(FailureMessage(FailureExit::Quiet, "BBS", "X"), "KESTRA could not read ACTIVITY.BBS");
+  EXPECT_EQ(FailureMessage(FailureExit::ReportNotWritten, "001", "D:\\NEWUP"),
+            "KESTRA could not write D:\\NEWUP.BBS");
+}
+
+}  // namespace
+}  // namespace kestra

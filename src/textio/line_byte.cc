@@ -1,12 +1,12 @@
 // Block scans for the bytes that matter inside a line. Text bytes are almost all 32 or above,
 // so a block is first tested for any byte of 26 or below and only those are looked at.
 // IndexLineEnds turns each 64-byte block into bit masks and writes the offsets of its CRs
-// without a branch per line; it uses AVX2 where the processor has it.
+// without a branch per line. The widest vector unit the processor has is chosen once.
 #include "textio/line_byte.h"
 
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -36,7 +36,7 @@ struct BlockMasks {
   return masks;
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 BlockMasks MasksSse2(const char* data) {
   const __m128i cr = _mm_set1_epi8(kCr);
   const __m128i limit = _mm_set1_epi8(26);
@@ -123,7 +123,7 @@ IndexCursor StartIndex(const char* data, size_t from, size_t to, uint32_t* out) 
 LineEndIndex IndexLineEndsPortably(const char* data, size_t from, size_t to, uint32_t* out) {
   IndexCursor cursor = StartIndex(data, from, to, out);
   for (size_t at = from; at < to; at += kBlock) {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     if (!TakeBlock(data, at, to, MasksSse2(data + at), cursor)) break;
 #else
     if (!TakeBlock(data, at, to, MasksPlain(data + at), cursor)) break;
@@ -134,7 +134,7 @@ LineEndIndex IndexLineEndsPortably(const char* data, size_t from, size_t to, uin
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 [[gnu::target("avx2,bmi,popcnt")]] LineEndIndex IndexAvx2(const char* data, size_t from, size_t to,
                                                           uint32_t* out) {
   IndexCursor cursor = StartIndex(data, from, to, out);
@@ -145,10 +145,57 @@ namespace {
 }
 #endif
 
+// The first line byte among the set bits of mask (bit i for p[i]), or nullptr.
+inline const char* FirstInMask(const char* p, unsigned mask) {
+  while (mask != 0) {
+    const int i = __builtin_ctz(mask);
+    if (IsLineByte(static_cast<unsigned char>(p[i]))) return p + i;
+    mask &= mask - 1;
+  }
+  return nullptr;
+}
+
+const char* FindLineByteBytewise(const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if (IsLineByte(static_cast<unsigned char>(*p))) return p;
+  }
+  return end;
+}
+
+#if defined(__x86_64__)
+const char* FindLineByteSse2(const char* p, const char* end) {
+  const __m128i limit = _mm_set1_epi8(26);
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, limit), block)));
+    if (const char* found = FirstInMask(p, mask)) return found;
+  }
+  return FindLineByteBytewise(p, end);
+}
+
+__attribute__((target("avx2"))) const char* FindLineByteAvx2(const char* p, const char* end) {
+  const __m256i limit = _mm256_set1_epi8(26);
+  for (; end - p >= 32; p += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(block, limit), block)));
+    if (const char* found = FirstInMask(p, mask)) return found;
+  }
+  return FindLineByteSse2(p, end);
+}
+
+using Finder = const char* (*)(const char*, const char*);
+const Finder kFinder = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? FindLineByteAvx2 : FindLineByteSse2;
+}();
+#endif
+
 using IndexFunction = LineEndIndex (*)(const char*, size_t, size_t, uint32_t*);
 
 IndexFunction ChooseIndex() {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("popcnt")) {
     return IndexAvx2;
@@ -160,24 +207,11 @@ IndexFunction ChooseIndex() {
 }  // namespace
 
 const char* FindLineByte(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(26);
-  while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, limit), block)));
-    while (mask != 0) {
-      const int i = __builtin_ctz(mask);
-      if (IsLineByte(static_cast<unsigned char>(p[i]))) return p + i;
-      mask &= mask - 1;
-    }
-    p += 16;
-  }
+#if defined(__x86_64__)
+  return kFinder(p, end);
+#else
+  return FindLineByteBytewise(p, end);
 #endif
-  for (; p < end; ++p) {
-    if (IsLineByte(static_cast<unsigned char>(*p))) return p;
-  }
-  return end;
 }
 
 LineEndIndex IndexLineEnds(const char* data, size_t from, size_t to, uint32_t* out) {

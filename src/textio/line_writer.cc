@@ -31,28 +31,31 @@ void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_
 void LineWriter::Put(std::string_view bytes) {
   while (!bytes.empty()) {
     if (used_ == kBlockSize) Flush();
-    const size_t room = std::min(bytes.size(), kBlockSize - used_);
-    std::memcpy(buffer_.get() + used_, bytes.data(), room);
-    used_ += room;
-    bytes.remove_prefix(room);
+    const size_t n = std::min(bytes.size(), kBlockSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
   }
 }
 
-void LineWriter::CountColumn() {
-  // Only the bytes after the last CR count.
-  const char* from = buffer_.get() + columnCounted_;
-  const char* to = buffer_.get() + used_;
-  if (const void* cr = memrchr(from, '\r', static_cast<size_t>(to - from))) {
-    column_ = 0;
-    from = static_cast<const char*>(cr) + 1;
+// Only the bytes after the last CR count, so the column is worked out from the buffer when it
+// is asked for and when the buffer is written out, not byte by byte as items arrive.
+uint8_t LineWriter::column() const {
+  const char* start = buffer_.get();
+  const char* stop = start + used_;
+  uint8_t column = bufferStartColumn_;
+  if (const void* cr = memrchr(start, '\r', used_)) {
+    column = 0;
+    start = static_cast<const char*>(cr) + 1;
   }
-  for (; from < to; ++from) column_ += static_cast<unsigned char>(*from) >= 32;
-  columnCounted_ = used_;
+  for (const char* p = start; p < stop; ++p) {
+    if (static_cast<unsigned char>(*p) >= 32) ++column;
+  }
+  return column;
 }
 
 int LineWriter::WriteOut() {
-  CountColumn();
-  columnCounted_ = 0;
+  bufferStartColumn_ = column();
   size_t done = 0;
   int error = 0;
   while (done < used_) {

@@ -29,18 +29,13 @@ class LineWriter {
   void Close();
 
   // Bytes of code 32 or above written since the last CR, modulo 256.
-  uint8_t column() {
-    CountColumn();
-    return column_;
-  }
+  uint8_t column() const;
   const std::string& name() const { return name_; }
 
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
 
   void Put(std::string_view bytes);
-  // Brings column_ up to the end of what is buffered.
-  void CountColumn();
   void Flush();
   // Writes the buffer to the file; returns 0 or the errno of the write that failed.
   int WriteOut();
@@ -51,9 +46,7 @@ class LineWriter {
   int channel_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  // The column as it stood after buffer_[0, columnCounted_); the rest is counted when asked.
-  uint8_t column_ = 0;
-  size_t columnCounted_ = 0;
+  uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte
 };
 
 }  // namespace kestra

@@ -1,0 +1,418 @@
+// Tests of the progress screen, read from its console model.
+#include "console/progress_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings.h"
+
+namespace kestra {
+namespace {
+
+constexpr std::string_view kDefaultBannerLine1 = "KESTRA v2.00  -  BBS Daily Upload Report";
+constexpr std::string_view kDefaultBannerLine2 =
+    "Lists every upload in the day's activity logs, with thanks";
+
+std::string ReadTestData(const std::string& name) {
+  std::ifstream file(std::string(KESTRA_CONSOLE_TESTDATA) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Glyph rows, an empty line, colour rows: the form of the golden screens in testdata/.
+std::string Dump(const Console& console) {
+  return console.ToString() + "\n" + console.ColoursToString();
+}
+
+std::string RowBytes(const Console& console, int row, int first, int last) {
+  std::string bytes;
+  for (int column = first; column <= last; ++column) {
+    bytes += static_cast<char>(console.Cell(row, column).glyph);
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+// The screen as the run leaves it at start-up: cleared black, painted.
+void Paint(ProgressScreen& screen) {
+  screen.ClearConsole(11, 0);
+  screen.PaintScreen();
+}
+
+// The calls of a normal run up to the closing window, one log with a few lines.
+void RunUpToTheClosing(ProgressScreen& screen) {
+  Paint(screen);
+  screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+  screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+  screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
+  screen.ResetSpinner(ScreenPhase::ExclusionPhase);
+  screen.ShowPhaseLabel(ScreenPhase::ConfigurationPhase);
+  screen.TickSpinner(ScreenPhase::ConfigurationPhase);
+  screen.TickSpinner(ScreenPhase::ConfigurationPhase);
+  screen.MarkPhaseDone(ScreenPhase::ConfigurationPhase);
+  screen.ShowPhaseLabel(ScreenPhase::ReportPhase, "C:\\BBS\\DAYS");
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "1");
+  for (int line = 0; line < 7; ++line) screen.TickSpinner(ScreenPhase::LogPhase);
+  screen.TickSpinner(ScreenPhase::ReportPhase);
+  screen.MarkPhaseDone(ScreenPhase::LogPhase);
+  screen.MarkPhaseDone(ScreenPhase::ReportPhase);
+}
+
+bool BannerTextsAreTheDefaults() {
+  return settings::bannerCreditLine1 == kDefaultBannerLine1 &&
+         settings::bannerCreditLine2 == kDefaultBannerLine2;
+}
+
+TEST(ProgressScreenTest, PaintedScreenMatchesTheGoldenCellByCell) {
+  if (!BannerTextsAreTheDefaults()) GTEST_SKIP() << "the golden screen holds the default banner";
+  ProgressScreen screen;
+  Paint(screen);
+  EXPECT_EQ(Dump(screen.console()), ReadTestData("painted_screen.txt"));
+}
+
+TEST(ProgressScreenTest, ClosingScreenMatchesTheGoldenCellByCell) {
+  if (!BannerTextsAreTheDefaults()) GTEST_SKIP() << "the golden screen holds the default banner";
+  ProgressScreen screen;
+  RunUpToTheClosing(screen);
+  screen.ShowClosingScreen();
+  EXPECT_EQ(Dump(screen.console()), ReadTestData("closing_screen.txt"));
+}
+
+// The layout in runs of equal cells, so that each part of the picture names itself.
+struct CellRun {
+  const char* name;
+  int row, first, last;
+  unsigned char glyph;
+  int foreground, background;
+};
+
+void ExpectRuns(const Console& console, const CellRun* begin, const CellRun* end) {
+  for (const CellRun* c = begin; c != end; ++c) {
+    for (int column = c->first; column <= c->last; ++column) {
+      const ConsoleCell expected{c->glyph, static_cast<unsigned char>(c->foreground),
+                                 static_cast<unsigned char>(c->background)};
+      EXPECT_EQ(console.Cell(c->row, column), expected) << c->name << ", column " << column;
+    }
+  }
+}
+
+TEST(ProgressScreenTest, PaintedScreenHasBannerBackdropWindowAndShadow) {
+  ProgressScreen screen;
+  Paint(screen);
+  static const CellRun cases[] = {
+      {"banner top left", 1, 1, 1, 201, 14, 2},
+      {"banner top edge", 1, 2, 78, 205, 14, 2},
+      {"banner top right", 1, 79, 79, 187, 14, 2},
+      {"black column 80, row 1", 1, 80, 80, ' ', 11, 0},
+      {"banner left side", 2, 1, 1, 186, 14, 2},
+      {"banner inside", 2, 2, 78, 255, 2, 2},
+      {"banner right side", 2, 79, 79, 186, 14, 2},
+      {"banner row 3 before the text", 3, 2, 9, 255, 2, 2},
+      {"banner row 4 inside", 4, 2, 78, 255, 2, 2},
+      {"banner bottom left", 5, 1, 1, 200, 14, 2},
+      {"banner bottom edge", 5, 2, 78, 205, 14, 2},
+      {"banner bottom right", 5, 79, 79, 188, 14, 2},
+      {"backdrop row 6", 6, 1, 79, 178, 2, 0},
+      {"black column 80, row 6", 6, 80, 80, ' ', 11, 0},
+      {"backdrop left of the window", 9, 1, 9, 178, 2, 0},
+      {"window top, left space", 9, 10, 10, ' ', 0, 7},
+      {"window top left corner", 9, 11, 11, 213, 0, 7},
+      {"window top edge", 9, 12, 70, 205, 0, 7},
+      {"window top right corner", 9, 71, 71, 184, 0, 7},
+      {"window top, right space", 9, 72, 72, ' ', 0, 7},
+      {"no shadow beside the top row", 9, 73, 79, 178, 2, 0},
+      {"window left line", 12, 11, 11, 179, 0, 7},
+      {"window interior", 12, 12, 70, ' ', 0, 7},
+      {"window right line", 12, 71, 71, 179, 0, 7},
+      {"window right margin", 12, 72, 72, ' ', 0, 7},
+      {"right shadow", 12, 73, 74, 178, 0, 2},
+      {"backdrop right of the shadow", 12, 75, 79, 178, 2, 0},
+      {"window bottom left corner", 17, 11, 11, 212, 0, 7},
+      {"window bottom edge", 17, 12, 70, 205, 0, 7},
+      {"window bottom right corner", 17, 71, 71, 190, 0, 7},
+      {"right shadow of the bottom row", 17, 73, 74, 178, 0, 2},
+      {"backdrop left of the bottom shadow", 18, 1, 11, 178, 2, 0},
+      {"bottom shadow", 18, 12, 74, 178, 0, 2},
+      {"backdrop right of the bottom shadow", 18, 75, 79, 178, 2, 0},
+      {"backdrop row 20", 20, 1, 79, 178, 2, 0},
+      {"lower banner top edge", 21, 2, 78, 205, 14, 2},
+      {"lower banner left side", 22, 1, 1, 186, 14, 2},
+      {"lower banner before the text", 22, 2, 6, 255, 2, 2},
+      {"lower banner bottom left", 23, 1, 1, 200, 14, 2},
+      {"lower banner bottom edge", 23, 2, 78, 205, 14, 2},
+      {"row 24 stays black", 24, 1, 80, ' ', 11, 0},
+      {"row 25 stays black", 25, 1, 80, ' ', 11, 0},
+  };
+  ExpectRuns(screen.console(), std::begin(cases), std::end(cases));
+}
+
+TEST(ProgressScreenTest, BannerTextsStandInRowsThreeAndTwentyTwo) {
+  ProgressScreen screen;
+  Paint(screen);
+  const Console& console = screen.console();
+  const int end1 = 10 + static_cast<int>(settings::bannerCreditLine1.size());
+  EXPECT_EQ(RowBytes(console, 3, 10, end1 - 1), settings::bannerCreditLine1);
+  for (int column = 10; column < end1; ++column) {
+    EXPECT_EQ(console.Cell(3, column).foreground, 15) << column;
+    EXPECT_EQ(console.Cell(3, column).background, 2) << column;
+  }
+  for (int column = end1; column <= 78; ++column) {
+    EXPECT_EQ(console.Cell(3, column), (ConsoleCell{255, 2, 2})) << column;
+  }
+  const int end2 = 7 + static_cast<int>(settings::bannerCreditLine2.size());
+  EXPECT_EQ(RowBytes(console, 22, 7, end2 - 1), settings::bannerCreditLine2);
+  for (int column = end2; column <= 78; ++column) {
+    EXPECT_EQ(console.Cell(22, column), (ConsoleCell{255, 2, 2})) << column;
+  }
+  EXPECT_EQ(console.Cell(22, 79), (ConsoleCell{186, 14, 2}));
+}
+
+TEST(ProgressScreenTest, ClosingWindowReplacesTheProgressWindowAndKeepsBannerAndBackdrop) {
+  ProgressScreen screen;
+  RunUpToTheClosing(screen);
+  screen.ShowClosingScreen();
+  static const CellRun cases[] = {
+      {"banner top edge", 1, 2, 78, 205, 14, 2},
+      {"backdrop left of the window", 13, 1, 9, 178, 2, 0},
+      {"no shadow beside the top row", 9, 73, 79, 178, 2, 0},
+      {"window top left corner", 9, 11, 11, 213, 1, 3},
+      {"window top edge", 9, 12, 70, 205, 1, 3},
+      {"window interior where the labels were", 10, 12, 70, ' ', 1, 3},
+      {"window interior, row 16", 16, 12, 70, ' ', 1, 3},
+      {"window left line", 13, 11, 11, 179, 1, 3},
+      {"before the thank-you", 13, 12, 26, ' ', 1, 3},
+      {"after the thank-you", 13, 53, 70, ' ', 1, 3},
+      {"window right line", 13, 71, 71, 179, 1, 3},
+      {"window bottom edge", 17, 12, 70, 205, 1, 3},
+      {"right shadow", 13, 73, 74, 178, 0, 2},
+      {"right shadow of the bottom row", 17, 73, 74, 178, 0, 2},
+      {"bottom shadow", 18, 12, 74, 178, 0, 2},
+  };
+  ExpectRuns(screen.console(), std::begin(cases), std::end(cases));
+  EXPECT_EQ(RowBytes(screen.console(), 13, 27, 52), "Thank You For Using KESTRA");
+  for (int column = 27; column <= 52; ++column) {
+    EXPECT_EQ(screen.console().Cell(13, column).foreground, 0) << column;
+    EXPECT_EQ(screen.console().Cell(13, column).background, 3) << column;
+  }
+}
+
+TEST(ProgressScreenTest, SpinnerTurnsMinusBackslashBarSlashFromEachPhasesFirstTick) {
+  static const struct {
+    const char* name;
+    ScreenPhase phase;
+    int row;
+  } cases[] = {
+      {"configuration", ScreenPhase::ConfigurationPhase, 10},
+      {"exclusion", ScreenPhase::ExclusionPhase, 12},
+      {"log", ScreenPhase::LogPhase, 14},
+      {"report", ScreenPhase::ReportPhase, 16},
+  };
+  for (const auto& c : cases) {
+    ProgressScreen screen;
+    Paint(screen);
+    std::string shown;
+    for (int tick = 0; tick < 6; ++tick) {
+      screen.TickSpinner(c.phase);
+      const ConsoleCell& cell = screen.console().Cell(c.row, 66);
+      shown += static_cast<char>(cell.glyph);
+      EXPECT_EQ(cell.foreground, 4) << c.name;
+      EXPECT_EQ(cell.background, 7) << c.name;
+    }
+    EXPECT_EQ(shown, "-\\|/-\\") << c.name;
+    // Each tick ends with a line end.
+    EXPECT_EQ(screen.console().CursorRow(), c.row + 1) << c.name;
+    EXPECT_EQ(screen.console().CursorColumn(), 1) << c.name;
+  }
+}
+
+TEST(ProgressScreenTest, ConfigurationSpinnerStartsFromTheFirstStateOnlyAfterTheReset) {
+  static const struct {
+    const char* name;
+    bool reset;
+    char firstConfigurationGlyph;
+  } cases[] = {
+      {"reset after the exclusion list", true, '-'},
+      {"no reset: the counter is shared", false, '|'},
+  };
+  for (const auto& c : cases) {
+    ProgressScreen screen;
+    Paint(screen);
+    screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+    screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+    screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
+    if (c.reset) screen.ResetSpinner(ScreenPhase::ExclusionPhase);
+    screen.ShowPhaseLabel(ScreenPhase::ConfigurationPhase);
+    EXPECT_EQ(screen.console().Cell(10, 66).glyph, c.firstConfigurationGlyph) << c.name;
+    EXPECT_EQ(screen.console().Cell(12, 66).glyph, '*') << c.name;
+  }
+}
+
+TEST(ProgressScreenTest, ResetSpinnerShowsNothing) {
+  ProgressScreen screen;
+  Paint(screen);
+  screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+  const std::string before = Dump(screen.console());
+  screen.ResetSpinner(ScreenPhase::ExclusionPhase);
+  EXPECT_EQ(Dump(screen.console()), before);
+}
+
+TEST(ProgressScreenTest, LogSpinnerRunsOnFromLogToLogAndOthersKeepTheirOwnCounters) {
+  ProgressScreen screen;
+  Paint(screen);
+  screen.ShowPhaseLabel(ScreenPhase::ReportPhase, "REPORT");  // report spinner: -
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "1");          // log spinner: -
+  screen.TickSpinner(ScreenPhase::LogPhase);                  // backslash
+  screen.TickSpinner(ScreenPhase::LogPhase);                  // |
+  screen.MarkPhaseDone(ScreenPhase::LogPhase);
+  EXPECT_EQ(RowBytes(screen.console(), 14, 65, 67), "(*)");
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "2");
+  EXPECT_EQ(RowBytes(screen.console(), 14, 65, 67), "(/)");
+  EXPECT_EQ(screen.console().Cell(14, 65), (ConsoleCell{'(', 1, 7}));
+  EXPECT_EQ(screen.console().Cell(14, 67), (ConsoleCell{')', 1, 7}));
+  screen.TickSpinner(ScreenPhase::ReportPhase);
+  EXPECT_EQ(screen.console().Cell(16, 66).glyph, '\\');
+}
+
+TEST(ProgressScreenTest, MarkPhaseDoneShowsAnAsteriskWhereTheSpinnerWas) {
+  ProgressScreen screen;
+  Paint(screen);
+  screen.ShowPhaseLabel(ScreenPhase::ConfigurationPhase);
+  screen.MarkPhaseDone(ScreenPhase::ConfigurationPhase);
+  EXPECT_EQ(screen.console().Cell(10, 66), (ConsoleCell{'*', 4, 7}));
+  EXPECT_EQ(RowBytes(screen.console(), 10, 65, 67), "(*)");
+  EXPECT_EQ(screen.console().CursorRow(), 11);
+  EXPECT_EQ(screen.console().CursorColumn(), 1);
+}
+
+TEST(ProgressScreenTest, ShorterLogLabelLeavesTheTailOfTheLongerOne) {
+  ProgressScreen screen;
+  Paint(screen);
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "BBS");
+  EXPECT_EQ(RowBytes(screen.console(), 14, 28, 47), "Reading ACTIVITY.BBS");
+  EXPECT_EQ(RowBytes(screen.console(), 14, 65, 67), "(-)");
+  screen.MarkPhaseDone(ScreenPhase::LogPhase);
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "1");
+  EXPECT_EQ(RowBytes(screen.console(), 14, 12, 70),
+            std::string(16, ' ') + "Reading ACTIVITY.1BS" + std::string(17, ' ') + "(\\)   ");
+  for (int column = 28; column <= 47; ++column) {
+    EXPECT_EQ(screen.console().Cell(14, column).foreground, 1) << column;
+    EXPECT_EQ(screen.console().Cell(14, column).background, 7) << column;
+  }
+}
+
+TEST(ProgressScreenTest, LogLabelTooLongForTheRestOfTheRowStartsOnTheNextRow) {
+  ProgressScreen screen;
+  Paint(screen);
+  // At column 28 there are 53 columns left: a label of 54 characters gets a line end first.
+  const std::string extension(37, 'E');
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, extension);
+  EXPECT_EQ(RowBytes(screen.console(), 15, 1, 54), "Reading ACTIVITY." + extension);
+  EXPECT_EQ(RowBytes(screen.console(), 14, 12, 64), std::string(53, ' '));
+  EXPECT_EQ(RowBytes(screen.console(), 14, 65, 67), "(-)");
+}
+
+TEST(ProgressScreenTest, ReportLabelIsCentredOnColumnThirtyEightWithHalvesToEven) {
+  static const struct {
+    const char* path;
+    std::size_t pathLength;
+    int startColumn;
+  } cases[] = {
+      {"C:\\BBS\\DAYS", 11, 26},               // label 23: 26.5 -> 26
+      {"C:\\BBS\\TODAY", 12, 26},              // label 24: 26
+      {"C:\\BBS\\UPLOAD", 13, 26},             // label 25: 25.5 -> 26
+      {"C:\\WC\\DISPLAY\\N", 15, 24},          // label 27: 24.5 -> 24
+      {"C:\\WILDCAT\\DISP\\NEWUP", 21, 22},    // label 33: 21.5 -> 22
+      {"C:\\WILDCAT\\DISPLAY\\NEWU", 23, 20},  // label 35: 20.5 -> 20
+      {"", 0, 32},                             // label 12: 32
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(std::string_view(c.path).size(), c.pathLength) << c.path;
+    ProgressScreen screen;
+    Paint(screen);
+    screen.ShowPhaseLabel(ScreenPhase::ReportPhase, c.path);
+    const std::string label = std::string("Writing ") + c.path + ".BBS";
+    const int end = c.startColumn + static_cast<int>(label.size());
+    EXPECT_EQ(RowBytes(screen.console(), 16, 12, 70),
+              std::string(c.startColumn - 12, ' ') + label + std::string(65 - end, ' ') + "(-)   ")
+        << c.path;
+    for (int column = 12; column < end; ++column) {
+      EXPECT_EQ(screen.console().Cell(16, column).foreground, 0) << c.path << " " << column;
+      EXPECT_EQ(screen.console().Cell(16, column).background, 7) << c.path << " " << column;
+    }
+    EXPECT_EQ(screen.console().Cell(16, 65), (ConsoleCell{'(', 1, 7})) << c.path;
+    EXPECT_EQ(screen.console().Cell(16, 66), (ConsoleCell{'-', 4, 7})) << c.path;
+  }
+}
+
+TEST(ProgressScreenTest, ReportLabelOfFiftyFourCharactersOrMoreStartsOnRowSeventeen) {
+  static const struct {
+    const char* name;
+    int pathLength;
+    int row, startColumn;
+  } cases[] = {
+      {"label 53: column 12, the last that stays on row 16", 41, 16, 12},
+      {"label 54: column 11", 42, 17, 11},
+      {"label 55: 10.5 -> 10", 43, 17, 10},
+      {"label 60: column 8", 48, 17, 8},
+      {"label 80: column 1", 68, 17, 1},
+  };
+  for (const auto& c : cases) {
+    ProgressScreen screen;
+    Paint(screen);
+    const std::string path(c.pathLength, 'P');
+    screen.ShowPhaseLabel(ScreenPhase::ReportPhase, path);
+    const std::string label = "Writing " + path + ".BBS";
+    EXPECT_EQ(RowBytes(screen.console(), c.row, c.startColumn,
+                       c.startColumn + static_cast<int>(label.size()) - 1),
+              label)
+        << c.name;
+    if (c.row == 17) {
+      // The tab's spaces come first on row 17; row 16 keeps the empty window row.
+      for (int column = 1; column < c.startColumn; ++column) {
+        EXPECT_EQ(screen.console().Cell(17, column), (ConsoleCell{' ', 0, 7})) << c.name;
+      }
+      EXPECT_EQ(RowBytes(screen.console(), 16, 12, 64), std::string(53, ' ')) << c.name;
+    }
+    EXPECT_EQ(RowBytes(screen.console(), 16, 65, 67), "(-)") << c.name;
+  }
+}
+
+TEST(ProgressScreenTest, ClearConsoleInLightGreyLeavesTheScreenEmptyWhateverCameBefore) {
+  static const struct {
+    const char* name;
+    bool closing;
+    int reportPathLength;
+  } cases[] = {
+      {"normal end after the closing window", true, 11},
+      {"failure exit in the middle of the run", false, 11},
+      {"failure exit after a label that wrapped to row 17", false, 60},
+  };
+  for (const auto& c : cases) {
+    ProgressScreen screen;
+    Paint(screen);
+    screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+    screen.ShowPhaseLabel(ScreenPhase::ReportPhase, std::string(c.reportPathLength, 'X'));
+    screen.TickSpinner(ScreenPhase::ReportPhase);
+    if (c.closing) screen.ShowClosingScreen();
+    screen.ClearConsole(7, 0);
+    const Console& console = screen.console();
+    EXPECT_EQ(console.ToString(), Repeated(std::string(80, ' ') + "\n", 25)) << c.name;
+    EXPECT_EQ(console.ColoursToString(), Repeated(Repeated("70", 80) + "\n", 25)) << c.name;
+    EXPECT_EQ(console.CursorRow(), 1) << c.name;
+    EXPECT_EQ(console.CursorColumn(), 1) << c.name;
+    EXPECT_EQ(console.Foreground(), 7) << c.name;
+    EXPECT_EQ(console.Background(), 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestra

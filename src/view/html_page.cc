@@ -1,0 +1,103 @@
+// The HTML page of a screen grid.
+#include "view/html_page.h"
+
+#include <array>
+#include <cstdio>
+
+#include "view/cp437_glyph.h"
+
+namespace kestra {
+namespace {
+
+constexpr std::string_view kPageStart =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width\">\n";
+
+// The screen: black, 80 columns of one monospace font, rows touching so box lines join.
+constexpr std::string_view kStyleStart =
+    "<style>\n"
+    "body { margin: 0; padding: 1em; background: #000000; }\n"
+    "pre.screen { margin: 0; width: 80ch; font-family: \"DejaVu Sans Mono\", monospace;"
+    " font-size: 16px; line-height: normal; color: #AAAAAA; background: #000000; }\n";
+
+constexpr std::string_view kPageEnd = "</pre>\n</body>\n</html>\n";
+
+// Class f<digit> sets a foreground and b<digit> a background, digits as in the colour codes.
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+std::string HexColour(Rgb rgb) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "#%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
+  return text.data();
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::string ColourClasses(TextColour colour) {
+  return std::string("f") + kHexDigits[colour.foreground] + " b" + kHexDigits[colour.background];
+}
+
+}  // namespace
+
+std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
+  std::string page(kPageStart);
+  page += "<title>";
+  AppendEscaped(page, title);
+  page += "</title>\n";
+  page += kStyleStart;
+  for (int i = 0; i < 16; ++i) {
+    page += std::string(".f") + kHexDigits[i] + " { color: " + HexColour(kPalette[i]) + "; }\n";
+  }
+  for (int i = 0; i < 16; ++i) {
+    page +=
+        std::string(".b") + kHexDigits[i] + " { background: " + HexColour(kPalette[i]) + "; }\n";
+  }
+  page += "</style>\n</head>\n<body>\n<pre class=\"screen\">";
+
+  const auto& rows = grid.rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& cells = rows[r];
+    // The cursor's row ends the page; it is shown only if something was written to it.
+    if (r + 1 == rows.size() && cells.empty()) break;
+    std::size_t start = 0;
+    while (start < cells.size()) {
+      std::size_t end = start;
+      std::string glyphs;
+      while (end < cells.size() && cells[end].colour == cells[start].colour) {
+        std::string glyph;
+        AppendGlyphUtf8(glyph, cells[end].byte);
+        AppendEscaped(glyphs, glyph);
+        ++end;
+      }
+      page += "<span class=\"" + ColourClasses(cells[start].colour) + "\">" + glyphs + "</span>";
+      start = end;
+    }
+    page += '\n';
+  }
+  page += kPageEnd;
+  return page;
+}
+
+}  // namespace kestra

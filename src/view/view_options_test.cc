@@ -1,0 +1,84 @@
+#include "view/view_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "view/view_error.h"
+
+namespace kestra {
+namespace {
+
+std::string Describe(const ViewOptions& o) {
+  const char* output = o.output == ViewOutput::Html  ? "html"
+                       : o.output == ViewOutput::Png ? "png"
+                                                     : "screen";
+  return std::string(output) + " png=" + o.pngPath + " bbs=" + o.boardName + " file=" + o.file +
+         (o.help ? " help" : "") + (o.version ? " version" : "");
+}
+
+TEST(ParseViewOptions, ReadsTheCommandLine) {
+  static const struct {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::string options;
+  } cases[] = {
+      {"file alone", {"UPLOADS.BBS"}, "screen png= bbs=your BBS file=UPLOADS.BBS"},
+      {"html", {"--html", "R.BBS"}, "html png= bbs=your BBS file=R.BBS"},
+      {"html after the file", {"R.BBS", "--html"}, "html png= bbs=your BBS file=R.BBS"},
+      {"png with its value next",
+       {"--png", "out.png", "R.BBS"},
+       "png png=out.png bbs=your BBS file=R.BBS"},
+      {"png with =", {"--png=out.png", "R.BBS"}, "png png=out.png bbs=your BBS file=R.BBS"},
+      {"board name",
+       {"--bbs-name", "The Kestrel's Nest", "R.BBS"},
+       "screen png= bbs=The Kestrel's Nest file=R.BBS"},
+      {"board name with =", {"--bbs-name=A=B", "R.BBS"}, "screen png= bbs=A=B file=R.BBS"},
+      {"empty board name", {"--bbs-name=", "R.BBS"}, "screen png= bbs= file=R.BBS"},
+      {"file after --", {"--", "--html"}, "screen png= bbs=your BBS file=--html"},
+      {"dash is a file", {"-"}, "screen png= bbs=your BBS file=-"},
+      {"help", {"--help"}, "screen png= bbs=your BBS file= help"},
+      {"help wins over a missing file",
+       {"--html", "--help"},
+       "screen png= bbs=your BBS file= help"},
+      {"version", {"--version"}, "screen png= bbs=your BBS file= version"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Describe(ParseViewOptions(c.args)), c.options) << c.name;
+  }
+}
+
+TEST(ParseViewOptions, RejectsAWrongCommandLine) {
+  static const struct {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::string message;
+  } cases[] = {
+      {"nothing", {}, "no display file given"},
+      {"options only", {"--html"}, "no display file given"},
+      {"two files", {"A.BBS", "B.BBS"}, "one display file at a time: got 'A.BBS' and 'B.BBS'"},
+      {"unknown long option", {"--colour", "R.BBS"}, "unknown option '--colour'"},
+      {"unknown short option", {"-x", "R.BBS"}, "unknown option '-x'"},
+      {"unknown option with value", {"--size=3", "R.BBS"}, "unknown option '--size'"},
+      {"png without value", {"R.BBS", "--png"}, "option '--png' needs a value"},
+      {"png with empty value", {"--png=", "R.BBS"}, "option '--png' needs a file name"},
+      {"bbs-name without value", {"R.BBS", "--bbs-name"}, "option '--bbs-name' needs a value"},
+      {"html with a value", {"--html=yes", "R.BBS"}, "option '--html' takes no value"},
+      {"help with a value", {"--help=me"}, "option '--help' takes no value"},
+      {"html and png",
+       {"--html", "--png", "o.png", "R.BBS"},
+       "--html and --png cannot be used together"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseViewOptions(c.args);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestra

@@ -1,0 +1,85 @@
+// Whole-file reading and writing over POSIX descriptors, so every failure has its errno.
+#include "view/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "view/view_error.h"
+
+namespace kestra {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+
+// Closes a descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  // Closes now, so a failure to close can be reported; returns errno or 0.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+
+ViewError Failure(std::string_view verb, std::string_view name, int error) {
+  return ViewError(std::string(verb) + " " + std::string(name) + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw Failure("cannot read", Quoted(path), errno);
+  std::string bytes;
+  std::size_t size = 0;
+  for (;;) {
+    bytes.resize(size + kBlockSize);
+    const ssize_t got = ::read(file.get(), bytes.data() + size, kBlockSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure("cannot read", Quoted(path), errno);
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+void WriteAll(int fd, std::string_view bytes, std::string_view name) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw Failure("cannot write", name, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) throw Failure("cannot write", Quoted(path), errno);
+  WriteAll(file.get(), bytes, Quoted(path));
+  if (const int error = file.Close(); error != 0)
+    throw Failure("cannot write", Quoted(path), error);
+}
+
+}  // namespace kestra

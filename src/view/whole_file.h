@@ -1,0 +1,20 @@
+// Reading and writing whole files, with failures that name the file and the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestra {
+
+// The bytes of the file at path. Throws ViewError "cannot read 'PATH': REASON".
+std::string ReadWholeFile(const std::string& path);
+
+// Creates or replaces the file at path with bytes. Throws ViewError
+// "cannot write 'PATH': REASON".
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Writes bytes to the open file descriptor fd, named name in a failure. Throws ViewError
+// "cannot write NAME: REASON".
+void WriteAll(int fd, std::string_view bytes, std::string_view name);
+
+}  // namespace kestra

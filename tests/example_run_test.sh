@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# End-to-end: the built kestra on the shipped example BBS directory, as a nightly event runs
+# it (output not a terminal, arguments given and ignored): exit status 0, nothing on standard
+# output, the report with the expected uploads and no error log.
+set -euo pipefail
+kestra=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$examples"/. "$work"
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start=$(date +%s)
+"$kestra" --ignored argument >stdout.txt 2>stderr.txt </dev/null || fail "exit status $?"
+[ $(( $(date +%s) - start )) -lt 5 ] || fail "the run paused without a terminal"
+[ ! -s stdout.txt ] || fail "standard output is not empty"
+[ ! -s stderr.txt ] || fail "standard error: $(cat stderr.txt)"
+[ ! -e KESTRA.ERR ] || fail "KESTRA.ERR written: $(cat KESTRA.ERR)"
+
+expected=$(printf '%s\n' \
+  '@0A@ GAMES12.ZIP@0E@ was uploaded by @0A@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.' \
+  '@0A@ ANSIART.ZIP@0E@ was uploaded by @0A@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.' \
+  '@0A@ QMODEM.ZIP@0E@ was uploaded by @0A@BOB SMITH@0E@.....thanks@0A@ BOB@0E@.' \
+  '@0A@ SUNSET.GIF@0E@ was uploaded by @0A@MARIA GARCIA@0E@.....thanks@0A@ MARIA@0E@.' \
+  '@0A@ MODEMS.TXT@0E@ was uploaded by @0A@KEN (at) KENNY@0E@.....thanks@0A@ KEN@0E@.' \
+  '@0A@ UTIL(at)2.ZIP@0E@ was uploaded by @0A@LINDA CHU@0E@.....thanks@0A@ LINDA@0E@.')
+got=$(grep -a '^@0A@ ' NEWUP.BBS | tr -d '\r')
+[ "$got" = "$expected" ] || fail "upload lines differ:"$'\n'"$got"
+grep -aq 'A total of@0F@ 6 @0B@files have been uploaded today as of' NEWUP.BBS || fail "total"
+[ "$(tail -c 9 NEWUP.BBS | od -An -c | tr -s ' ')" = " @ P A U S E @ \r \n" ] || fail "last line"
+# A failed run: exit status 0, nothing printed, the entry in KESTRA.ERR.
+mkdir failed && cd failed
+printf '5\r\n' > kestra.exc
+printf 'earlier entry\r\n' > KESTRA.ERR
+"$kestra" >stdout.txt 2>stderr.txt </dev/null || fail "failed run: exit status $?"
+[ ! -s stdout.txt ] && [ ! -s stderr.txt ] || fail "failed run printed something"
+entry=$(sed -n 2p KESTRA.ERR | tr -d '\r')
+case "$entry" in
+  [01][0-9]-[0-3][0-9]-[0-9][0-9]"      "*m*"KESTRA.DAT not found") ;;
+  *) fail "error entry: $entry" ;;
+esac
+[ "$(sed -n 1p KESTRA.ERR)" = $'earlier entry\r' ] || fail "earlier entry changed"
+[ "$(sed -n 3p KESTRA.ERR | tr -d '\r')" = "$(printf -- '-%.0s' $(seq 79))" ] || fail "rule line"
+echo "example run: ok"

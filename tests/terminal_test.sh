@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# End-to-end runs of the built kestra as a sysop sees them: in an 80 x 25 tmux pane (the
+# progress screen, the closing window, the terminal given back as it was, SIGTERM during the
+# closing pause, terminals that cannot be used) and with standard output that is no terminal.
+#
+# Usage: terminal_test.sh CASE KESTRA CLOSING_SCREEN_CHECK
+# Exit status 0 on success, 1 on failure, 77 when tmux is missing (the test is skipped).
+set -euo pipefail
+
+test_case=$1
+kestra=$2
+closing_check=$3
+
+scratch=$(mktemp -d)
+socket="$scratch/tmux.socket"
+cleanup() {
+  if command -v tmux > /dev/null; then tmux -S "$socket" kill-server 2> /dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($test_case): $*" >&2
+  exit 1
+}
+
+# A BBS directory with one activity log holding one call with one upload; CR LF line ends.
+bbs="$scratch/bbs"
+mkdir "$bbs"
+printf '* Areas left out of the report\r\n99\r\n\r\n' > "$bbs/KESTRA.EXC"
+printf 'REPORT\r\n1\r\n' > "$bbs/KESTRA.DAT"
+printf '%s\r\n' \
+  '14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91' \
+  '      * File [GAMES12.ZIP] UPLOADED (Area 3)' \
+  'Read message 12 in area 1' \
+  '15:01 Time on 27 min, 33 remaining.' > "$bbs/ACTIVITY.1"
+
+expect_report() {
+  [[ -s "$bbs/REPORT.BBS" ]] || fail "the run wrote no REPORT.BBS"
+  grep -q 'GAMES12.ZIP' "$bbs/REPORT.BBS" || fail "REPORT.BBS does not list GAMES12.ZIP"
+}
+
+now_ms() { date +%s%3N; }
+
+# ---- runs with standard output that is not a terminal ---------------------------------------
+
+# The run must write nothing to standard output and skip the closing pauses (about 5 s).
+expect_quick_and_silent() {
+  local elapsed=$1 out_bytes=$2 err_file=$3 status=$4
+  [[ $status -eq 0 ]] || fail "exit status $status, expected 0"
+  [[ $out_bytes -eq 0 ]] || fail "$out_bytes bytes on standard output, expected none"
+  [[ ! -s $err_file ]] || fail "unexpected standard error: $(head -c 300 "$err_file")"
+  ((elapsed < 3000)) || fail "the run took ${elapsed} ms: the closing pauses were not skipped"
+  expect_report
+}
+
+run_not_a_terminal() {
+  local kind=$1 start status elapsed bytes
+  start=$(now_ms)
+  set +e
+  if [[ $kind == file ]]; then
+    (cd "$bbs" && "$kestra" > "$scratch/stdout" 2> "$scratch/stderr")
+    status=$?
+    bytes=$(wc -c < "$scratch/stdout")
+  else
+    bytes=$(cd "$bbs" && { "$kestra" 2> "$scratch/stderr"; echo $? > "$scratch/status"; } | wc -c)
+    status=$(cat "$scratch/status")
+  fi
+  set -e
+  elapsed=$(($(now_ms) - start))
+  expect_quick_and_silent "$elapsed" "$bytes" "$scratch/stderr" "$status"
+  echo "ok: standard output to a $kind got 0 bytes, exit status 0, ${elapsed} ms"
+}
+
+# ---- runs in a tmux pane -------------------------------------------------------------------
+
+require_tmux() {
+  if ! command -v tmux > /dev/null; then
+    echo "SKIP ($test_case): tmux is not installed, so the terminal runs cannot be tested"
+    exit 77
+  fi
+}
+
+pane_columns=80
+pane_rows=25
+
+tmux_() { tmux -S "$socket" -f "$scratch/tmux.conf" "$@"; }
+
+# Waits (up to 15 s) for a tmux wait-for channel.
+wait_channel() {
+  timeout 15 tmux -S "$socket" wait-for "$1" || fail "timed out waiting for '$1'"
+}
+
+pane_format() { tmux_ display-message -p -t kestra "$1"; }
+
+capture() { tmux_ capture-pane -p -e -N -t kestra; }
+
+# Starts a pane (80 x 25 unless set otherwise) whose shell prints a coloured text, then (on 'go') runs kestra with
+# the given environment settings, records its process id and exit status, and stays open.
+start_pane() {
+  local terminal_type=$1
+  shift
+  cat > "$scratch/tmux.conf" << CONF
+set -g status off
+set -g default-terminal "$terminal_type"
+CONF
+  {
+    echo 'cd "$1"'
+    # Ctrl-C reaches the whole foreground group; like an interactive shell, this one lives on.
+    echo 'trap : INT'
+    # As after a command line: the cursor at the start of a fresh line (curses programs end
+    # with a carriage return, so they give the cursor back at the start of its line).
+    printf '%s\n' "printf '\\033[1;36mKESTRA terminal test\\033[0m\\r\\nthe shell was here \\033[44m  \\033[0m\\r\\n\$ kestra\\r\\n'"
+    echo 'tmux wait-for -S ready'
+    echo 'tmux wait-for go'
+    # The shell's own report of a child ended by a signal ("Terminated") goes to /dev/null;
+    # kestra keeps the pane as its standard error.
+    echo 'exec 3>&2 2> /dev/null'
+    echo "env $* sh -c 'echo \$\$ > \"\$1\"; exec \"\$2\" 2>&3 3>&-' sh \"\$2\" \"\$3\""
+    echo 'echo $? > "$4"'
+    echo 'exec 2>&3 3>&-'
+    echo 'tmux wait-for -S done'
+    echo 'tmux wait-for finish'
+  } > "$scratch/pane.sh"
+  tmux_ new-session -d -s kestra -x "$pane_columns" -y "$pane_rows" \
+    "sh '$scratch/pane.sh' '$bbs' '$scratch/pid' '$kestra' '$scratch/status'"
+  wait_channel ready
+  capture > "$scratch/before"
+  # Everything the run sends to the terminal, to look back on once it has ended.
+  tmux_ pipe-pane -t kestra "cat > '$scratch/terminal_output'"
+  cursor_before=$(pane_format '#{cursor_x},#{cursor_y}')
+}
+
+# After the run: the normal screen is back, with its text, colours and cursor as before.
+expect_terminal_given_back() {
+  capture > "$scratch/after"
+  cmp -s "$scratch/before" "$scratch/after" ||
+    fail "the pane differs from before the run: $(diff "$scratch/before" "$scratch/after" | head -20)"
+  [[ $(pane_format '#{cursor_x},#{cursor_y}') == "$cursor_before" ]] ||
+    fail "cursor at $(pane_format '#{cursor_x},#{cursor_y}'), before the run at $cursor_before"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "the alternate screen is still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+}
+
+# Polls the pane (up to 10 s) until its text contains the given string.
+wait_for_text() {
+  local deadline=$(($(now_ms) + 10000))
+  until tmux_ capture-pane -p -t kestra | grep -qF -- "$1"; do
+    (($(now_ms) < deadline)) || fail "the pane never showed '$1': $(tmux_ capture-pane -p -t kestra)"
+    sleep 0.05
+  done
+}
+
+run_closing_screen() {
+  require_tmux
+  local terminal_type=$1 size_arguments=()
+  if [[ $pane_columns != 80 || $pane_rows != 25 ]]; then
+    size_arguments=("$pane_rows" "$pane_columns")
+  fi
+  start_pane "$terminal_type"
+  tmux_ wait-for -S go
+  wait_for_text "Thank You For Using KESTRA"
+  sleep 0.3  # let the whole frame arrive; the window stays for 2 s
+  capture > "$scratch/closing"
+  [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the closing window is not on the alternate screen"
+  [[ $(pane_format '#{cursor_flag}') == 0 ]] || fail "the cursor is shown during the run"
+  "$closing_check" "$scratch/closing" "${size_arguments[@]}" || fail "the pane does not show the model's closing screen"
+  grep -q 'Thank You' "$scratch/terminal_output" || fail "the terminal output was not recorded"
+  wait_channel done
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  expect_terminal_given_back
+  expect_report
+  echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back"
+}
+
+# Waits (up to 10 s) until all four phases are marked done: the run is in its first closing
+# pause.
+wait_for_phases_done() {
+  local deadline=$(($(now_ms) + 10000))
+  until [[ $(tmux_ capture-pane -p -t kestra | grep -c '(\*)') -eq 4 ]]; do
+    (($(now_ms) < deadline)) || fail "the phases were never all marked done"
+    sleep 0.05
+  done
+}
+
+# The pane shrinks to 60 x 20 in the first closing pause and grows back to 80 x 25 while the
+# closing window is shown: each time the screen is repainted whole at the new size.
+run_resized() {
+  require_tmux
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_for_phases_done
+  tmux_ resize-window -t kestra -x 60 -y 20
+  wait_for_text "Thank You For Using KESTRA"
+  sleep 0.3
+  capture > "$scratch/closing_small"
+  "$closing_check" "$scratch/closing_small" 20 60 ||
+    fail "after shrinking, the pane does not show the part of the closing screen that fits"
+  tmux_ resize-window -t kestra -x 80 -y 25
+  sleep 0.4
+  capture > "$scratch/closing"
+  "$closing_check" "$scratch/closing" ||
+    fail "after growing back, the pane does not show the whole closing screen"
+  wait_channel done
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  # The shell's screen was reflowed by the resizing itself, so only the modes are compared.
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "the alternate screen is still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
+  expect_report
+  echo "ok: repainted after shrinking to 60 x 20 and growing back to 80 x 25"
+}
+
+# Stops the run in its first closing pause: SIGTERM sent to kestra, or Ctrl-C typed in the pane
+# (SIGINT from the terminal driver, which must still reach the run's own handler).
+run_stopped() {
+  local how=$1 expected_status
+  require_tmux
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_for_phases_done
+  local killed
+  killed=$(now_ms)
+  if [[ $how == SIGTERM ]]; then
+    kill -TERM "$(cat "$scratch/pid")"
+    expected_status=143
+  else
+    tmux_ send-keys -t kestra C-c
+    expected_status=130
+  fi
+  wait_channel done
+  local took=$(($(now_ms) - killed))
+  ! grep -q 'Thank You' "$scratch/terminal_output" ||
+    fail "the closing window was shown after $how: the pause did not end"
+  [[ $(cat "$scratch/status") == "$expected_status" ]] ||
+    fail "exit status $(cat "$scratch/status"), expected $expected_status (ended by $how)"
+  expect_terminal_given_back
+  expect_report
+  echo "ok: $how in the closing pause ended the run (${took} ms) as the signal does; terminal given back"
+}
+
+# TERM dumb, unknown or unset: nothing is drawn, nothing written, no pauses.
+run_unusable_terminal() {
+  require_tmux
+  local setting
+  for setting in TERM=dumb TERM=no-such-terminal "-u TERM"; do
+    start_pane tmux-256color "$setting"
+    local start elapsed
+    start=$(now_ms)
+    tmux_ wait-for -S go
+    wait_channel done
+    elapsed=$(($(now_ms) - start))
+    [[ $(cat "$scratch/status") == 0 ]] || fail "$setting: exit status $(cat "$scratch/status")"
+    expect_terminal_given_back
+    ((elapsed < 3000)) || fail "$setting: the run took ${elapsed} ms: the pauses were not skipped"
+    expect_report
+    echo "ok: with $setting nothing was drawn, ${elapsed} ms"
+    tmux_ wait-for -S finish
+    tmux_ kill-server 2> /dev/null || true
+    rm -f "$bbs/REPORT.BBS"
+  done
+}
+
+case $test_case in
+  closing-screen-16-colours) run_closing_screen tmux-256color ;;
+  closing-screen-8-colours) run_closing_screen screen ;;
+  closing-screen-small-terminal)
+    pane_columns=60 pane_rows=20
+    run_closing_screen tmux-256color
+    ;;
+  sigterm-in-closing-pause) run_stopped SIGTERM ;;
+  ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
+  resized-during-run) run_resized ;;
+  unusable-terminal) run_unusable_terminal ;;
+  not-a-terminal-file) run_not_a_terminal file ;;
+  not-a-terminal-pipe) run_not_a_terminal pipe ;;
+  *) fail "unknown case" ;;
+esac

@@ -1,0 +1,240 @@
+// End-to-end runs of the built kestra-view: exit statuses, messages and the output forms.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/scratch_directory.h"
+#include "view/child_process.h"
+#include "view/golden_file.h"
+#include "view/report_fixture.h"
+
+namespace kestra {
+namespace {
+
+using testing::ChildResult;
+using testing::RunChild;
+using testing::ScratchDirectory;
+using testing::TerminalChild;
+
+constexpr std::string_view kTryHelp = "Try 'kestra-view --help' for more information.\n";
+
+std::string ViewProgram() {
+  const char* path = std::getenv("KESTRA_VIEW");
+  return path != nullptr ? path : "kestra-view (set KESTRA_VIEW)";
+}
+
+std::vector<std::string> Command(std::vector<std::string> args) {
+  args.insert(args.begin(), ViewProgram());
+  return args;
+}
+
+// What the terminal shows for text: its line discipline sends each "\n" as CR LF.
+std::string OnTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+class ViewCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { scratch_.Write("UPLOADS.BBS", SampleReport()); }
+  std::string Dir() const { return scratch_.path().string(); }
+  ScratchDirectory scratch_;
+};
+
+TEST_F(ViewCommand, ExitStatusesAndMessages) {
+  scratch_.Write("EMPTY.BBS", "");
+  ASSERT_EQ(::mkdir((scratch_.path() / "adir").c_str(), 0755), 0);
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"version", {"--version"}, 0, "kestra-view 2.0.0\n", ""},
+      {"no file", {}, 2, "", "kestra-view: no display file given\n" + std::string(kTryHelp)},
+      {"missing file",
+       {"NOPE.BBS"},
+       1,
+       "",
+       "kestra-view: cannot read 'NOPE.BBS': No such file or directory\n"},
+      {"directory", {"adir"}, 1, "", "kestra-view: cannot read 'adir': Is a directory\n"},
+      {"unknown option",
+       {"--bogus", "UPLOADS.BBS"},
+       2,
+       "",
+       "kestra-view: unknown option '--bogus'\n" + std::string(kTryHelp)},
+      {"png without a value",
+       {"UPLOADS.BBS", "--png"},
+       2,
+       "",
+       "kestra-view: option '--png' needs a value\n" + std::string(kTryHelp)},
+      {"two files",
+       {"A.BBS", "B.BBS"},
+       2,
+       "",
+       "kestra-view: one display file at a time: got 'A.BBS' and 'B.BBS'\n" +
+           std::string(kTryHelp)},
+      {"html and png",
+       {"--html", "--png", "x.png", "UPLOADS.BBS"},
+       2,
+       "",
+       "kestra-view: --html and --png cannot be used together\n" + std::string(kTryHelp)},
+      {"picture into a missing directory",
+       {"--png", "nodir/out.png", "UPLOADS.BBS"},
+       1,
+       "",
+       "kestra-view: cannot write 'nodir/out.png': No such file or directory\n"},
+      {"missing file with a picture asked for",
+       {"--png", "out.png", "NOPE.BBS"},
+       1,
+       "",
+       "kestra-view: cannot read 'NOPE.BBS': No such file or directory\n"},
+      {"empty file", {"EMPTY.BBS"}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = RunChild(Command(c.args), Dir());
+    EXPECT_EQ(result.exitStatus, c.status) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+  }
+  EXPECT_FALSE(scratch_.Exists("out.png")) << "no picture of a file that cannot be read";
+}
+
+TEST_F(ViewCommand, UnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; run as another user to check this";
+  scratch_.Write("LOCKED.BBS", "x");
+  ASSERT_EQ(::chmod((scratch_.path() / "LOCKED.BBS").c_str(), 0), 0);
+  const ChildResult result = RunChild(Command({"LOCKED.BBS"}), Dir());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "kestra-view: cannot read 'LOCKED.BBS': Permission denied\n");
+}
+
+TEST_F(ViewCommand, Help) {
+  const ChildResult result = RunChild(Command({"--help"}), Dir());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.out.starts_with(
+      "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] FILE\n"))
+      << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ViewCommand, PlainTextWhenNotATerminal) {
+  for (const auto& env : {testing::EnvironmentChanges{{"NO_COLOR", std::nullopt}},
+                          testing::EnvironmentChanges{{"NO_COLOR", "1"}}}) {
+    const ChildResult result = RunChild(Command({"UPLOADS.BBS"}), Dir(), env);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, ReadGolden("sample_report.txt"));
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(ViewCommand, BoardName) {
+  const ChildResult result =
+      RunChild(Command({"--bbs-name", "The Kestrel's Nest", "UPLOADS.BBS"}), Dir());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.out.find("\n These files were uploaded on 12-23-26 to:  The Kestrel's Nest\n"),
+            std::string::npos)
+      << result.out;
+  // A name typed in UTF-8 is shown in the code page's characters where it has them.
+  const ChildResult accented =
+      RunChild(Command({"--bbs-name=Caf\u00E9 \u2592\u20AC", "UPLOADS.BBS"}), Dir());
+  EXPECT_EQ(accented.exitStatus, 0);
+  EXPECT_NE(accented.out.find(" to:  Caf\u00E9 \u2592?\n"), std::string::npos) << accented.out;
+}
+
+TEST_F(ViewCommand, HtmlPage) {
+  const ChildResult result = RunChild(Command({"--html", "UPLOADS.BBS"}), Dir());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, ReadGolden("sample_report.html"));
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ViewCommand, PngPicture) {
+  const ChildResult result = RunChild(Command({"--png", "report.png", "UPLOADS.BBS"}), Dir());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  const std::string png = scratch_.Read("report.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // The first chunk is IHDR: width and height as 4-byte big-endian numbers.
+  const auto number = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(number(16), 640);
+  EXPECT_EQ(number(20), 14 * 16) << "14 rows of 16 pixels";
+}
+
+TEST_F(ViewCommand, FullStandardOutput) {
+  const ChildResult result = RunChild(Command({"UPLOADS.BBS"}), Dir(), {}, "/dev/full");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "kestra-view: cannot write standard output: No space left on device\n");
+}
+
+class ViewTerminal : public ViewCommand {};
+
+TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
+                      {{"NO_COLOR", std::nullopt}, {"TERM", "xterm"}});
+  const std::string shown = OnTerminal(ReadGolden("sample_report.ansi"));
+  // The report ends in @PAUSE@ and a line end: all but that line end comes before the key.
+  const std::string beforeKey = shown.substr(0, shown.size() - 2);
+  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  EXPECT_EQ(child.ReadFor(300), beforeKey) << "nothing more until a key is pressed";
+  child.Type('x');
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), shown);
+}
+
+TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  const std::string shown = "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt"));
+  const std::string beforeKey = shown.substr(0, shown.size() - 2);
+  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  child.Type(' ');
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), shown);
+}
+
+TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
+                      {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}});
+  const std::string shown = OnTerminal(ReadGolden("sample_report.txt"));
+  const std::string beforeKey = shown.substr(0, shown.size() - 2);
+  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  child.Type('x');
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), shown);
+}
+
+TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
+  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
+                      testing::ChildInput::NullDevice);
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")));
+}
+
+TEST_F(ViewTerminal, PauseInTheMiddle) {
+  scratch_.Write("PAGES.BBS", "FIRST\r\n@PAUSE@SECOND\r\n");
+  TerminalChild child(Command({"PAGES.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  EXPECT_EQ(child.ReadUntil("FIRST\r\n"), "FIRST\r\n");
+  EXPECT_EQ(child.ReadFor(300), "FIRST\r\n") << "SECOND waits for a key";
+  child.Type('\r');
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(child.shown(), "FIRST\r\nSECOND\r\n") << "the key is not echoed";
+}
+
+}  // namespace
+}  // namespace kestra
