@@ -2,7 +2,6 @@
 #include "report/failure_exit.h"
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 
 #include "report/report_writer.h"
@@ -43,7 +42,7 @@ void AppendErrorLogEntry(Run& run, std::string_view message) {
     log.PrintText(kRuleLine, ItemEnd::LineEnd);
     run.channels.CloseChannel(kErrorLogChannel);
   } catch (const RunFailure& failure) {
-    std::fprintf(stderr, "kestra: cannot write the error log: %s\n", failure.what());
+    run.diagnostic = std::string("kestra: cannot write the error log: ") + failure.what();
   }
 }
 

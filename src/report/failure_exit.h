@@ -24,8 +24,8 @@ std::string FailureMessage(FailureExit exit, std::string_view extension,
 
 // Ends a failed run: closes the report (a failure there turns the exit into
 // ReportNotWritten) and the input, appends the two-line entry to KESTRA.ERR, and clears the
-// console to light grey on black. A failure inside the exit is reported on standard error in
-// one line; the exit still closes every file.
+// console to light grey on black. A failure inside the exit is left in run.diagnostic; the
+// exit still closes every file.
 void TakeExit(Run& run, FailureExit exit);
 
 // Ends a run stopped by a signal the same way, with the message naming the signal.

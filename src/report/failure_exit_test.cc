@@ -121,13 +121,15 @@ TEST(FailureExitTest, DateOfTheFailureBesideTheStartTime) {
   EXPECT_TRUE(f.dir.Read("NEWUP.BBS").find("uploaded on 12-24-26") != std::string::npos);
 }
 
-TEST(FailureExitTest, ErrorLogThatCannotBeWrittenGoesToStandardError) {
+TEST(FailureExitTest, ErrorLogThatCannotBeWrittenIsReportedApart) {
   RunFixture f;
   std::filesystem::create_directory(f.dir.path() / "KESTRA.ERR");
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(f.RunOnce(), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory\n");
+  EXPECT_EQ(f.outcome.diagnostic,
+            "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory");
+  RunFixture fine;
+  fine.RunOnce();
+  EXPECT_EQ(fine.outcome.diagnostic, "");
 }
 
 TEST(FailureExitTest, ReportOnAFullDevice) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "console/progress_screen.h"
 #include "run/local_time.h"
@@ -25,10 +26,17 @@ struct Run {
   ProgressScreen& screen;
   RunState state;
   ChannelTable channels;
+  std::string diagnostic;  // a failure inside an exit, for standard error
+};
+
+// How a run ended, beyond what it wrote to its files.
+struct RunOutcome {
+  int stopSignal = 0;      // the signal that stopped the run, or 0
+  std::string diagnostic;  // one line for standard error, once the screen is given back
 };
 
 // Performs one whole run in context.directory: exclusion list, configuration, report, logs,
-// closing screen, or the failure exit. Returns the signal that stopped the run, or 0.
-int RunProgram(RunContext& context);
+// closing screen, or the failure exit.
+RunOutcome RunProgram(RunContext& context);
 
 }  // namespace kestra

@@ -30,7 +30,7 @@ void ScanLogs(Run& run) {
 
 }  // namespace
 
-int RunProgram(RunContext& context) {
+RunOutcome RunProgram(RunContext& context) {
   Run run(context);
   RunState& state = run.state;
   bool reportFinished = false;
@@ -63,9 +63,9 @@ int RunProgram(RunContext& context) {
     } else {
       TakeStopExit(run, stopped.signal);
     }
-    return stopped.signal;
+    return RunOutcome{stopped.signal, run.diagnostic};
   }
-  return 0;
+  return RunOutcome{0, run.diagnostic};
 }
 
 }  // namespace kestra

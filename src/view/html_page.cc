@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "view/cp437_glyph.h"
+#include "console/cp437.h"
 
 namespace kestra {
 namespace {
@@ -87,7 +87,7 @@ std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
       std::string glyphs;
       while (end < cells.size() && cells[end].colour == cells[start].colour) {
         std::string glyph;
-        AppendGlyphUtf8(glyph, cells[end].byte);
+        AppendUtf8(glyph, Cp437ToUnicode(cells[end].byte));
         AppendEscaped(glyphs, glyph);
         ++end;
       }

@@ -1,7 +1,7 @@
 // Writing the screen grid as text.
 #include "view/terminal_writer.h"
 
-#include "view/cp437_glyph.h"
+#include "console/cp437.h"
 #include "view/display_renderer.h"
 
 namespace kestra {
@@ -29,7 +29,7 @@ void TerminalWriter::Write(const ScreenGrid& grid) {
         colour_ = cell.colour;
         colourSet_ = true;
       }
-      AppendGlyphUtf8(out_, cell.byte);
+      AppendUtf8(out_, Cp437ToUnicode(cell.byte));
     }
     // The cursor's row is not finished: more may be written to it.
     if (row_ + 1 == rows.size()) break;

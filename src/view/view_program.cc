@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "view/cp437_glyph.h"
+#include "view/cp437_from_utf8.h"
 #include "view/display_renderer.h"
 #include "view/html_page.h"
 #include "view/key_wait.h"

@@ -11,7 +11,10 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 
 RunFixture::RunFixture() : context{dir.path(), [this] { return now; }, screen} {}
 
-int RunFixture::RunOnce() { return RunProgram(context); }
+int RunFixture::RunOnce() {
+  outcome = RunProgram(context);
+  return outcome.stopSignal;
+}
 
 std::string ErrorEntry(std::string_view message, std::string_view date, std::string_view clock) {
   std::string line(date);

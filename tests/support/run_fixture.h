@@ -18,9 +18,11 @@ class RunFixture {
  public:
   RunFixture();
 
-  // Runs the program once in the directory; returns RunProgram's result.
+  // Runs the program once in the directory; returns the stop signal (0 without one) and
+  // keeps the whole outcome in outcome.
   int RunOnce();
 
+  RunOutcome outcome;
   ScratchDirectory dir;
   ProgressScreen screen;
   LocalTime now{2026, 12, 23, 13, 5, 0, 0};  // what the clock reads; tests may move it
