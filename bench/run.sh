@@ -13,7 +13,7 @@
 # Settings (environment): KESTRA_BENCH_DIR scratch folder (default /tmp/kestra-bench),
 # KESTRA_BENCH_BUILD build folder (default build-bench in the repository), KESTRA_BENCH_RUNS
 # rounds of the timing (default 7), KESTRA_BENCH_TMUX_RUNS rounds of the terminal timing
-# (default 3). The figures are also written to results.txt in the scratch folder.
+# (default 5). The figures are also written to results.txt in the scratch folder.
 set -euo pipefail
 export LC_ALL=C
 
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=${KESTRA_BENCH_DIR:-/tmp/kestra-bench}
 build=${KESTRA_BENCH_BUILD:-$root/build-bench}
 runs=${KESTRA_BENCH_RUNS:-7}
-tmux_runs=${KESTRA_BENCH_TMUX_RUNS:-3}
+tmux_runs=${KESTRA_BENCH_TMUX_RUNS:-5}
 case "$(realpath -m "$scratch")/" in
   "$root"/*) echo "run.sh: the scratch folder must be outside the repository" >&2; exit 1 ;;
 esac
@@ -45,7 +45,7 @@ measure=$build/bench/kestra_measure
 generate() {
   local name=$1 dir=$scratch/$1 stamp
   shift
-  stamp="$(sha1sum < "$root/bench/generate_bbs.cc" | cut -c1-40) $*"
+  stamp="$(cat "$root"/bench/bbs_generator.* "$root/bench/generate_bbs.cc" | sha1sum | cut -c1-40) $*"
   if [[ -f $dir.gen && "$(head -n 1 "$dir.gen")" == "$stamp" ]]; then
     echo "reusing $dir ($*)"
     return
@@ -193,9 +193,12 @@ fixed=$(awk -v a="$zt" -v b="$zq" 'BEGIN { printf "%.3f", a - b }')
 say "1 GiB log, median of $tmux_runs: without terminal ${q}s, in tmux ${t}s (closing window included)"
 say "4 KiB log, median of $tmux_runs: without terminal ${zq}s, in tmux ${zt}s: fixed cost of the" \
   "terminal run (closing pauses and painting) ${fixed}s"
-with_pause=$(awk -v t="$t" -v q="$q" 'BEGIN { printf "%.3f", (t - 5.0) / q }')
+# The closing window pauses more than 3 s and then more than 2 s; a build without a screen
+# (no pause on the 4 KiB run) has nothing to take off.
+pause=$(awk -v f="$fixed" 'BEGIN { print (f >= 4.9) ? "5.0" : "0" }')
+with_pause=$(awk -v t="$t" -v q="$q" -v p="$pause" 'BEGIN { printf "%.3f", (t - p) / q }')
 with_fixed=$(awk -v t="$t" -v q="$q" -v f="$fixed" 'BEGIN { printf "%.3f", (t - f) / q }')
-say "ratio tmux/no terminal, 5.0 s of closing pauses taken off: $with_pause (target <= 1.05)"
+say "ratio tmux/no terminal, ${pause} s of closing pauses taken off: $with_pause (target <= 1.05)"
 say "ratio tmux/no terminal, measured fixed cost ${fixed}s taken off: $with_fixed"
 within 1.05 "$with_pause" || fail "the screen costs more than 5 %"
 if [[ -s $scratch/tmux-screen.txt ]]; then
