@@ -63,8 +63,10 @@ bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
   return false;
 }
 
-std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
-  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
+namespace {
+
+// The cuts of a line that passed the prefix and "UPLOADED" tests.
+UploadLineCuts CutUploadFields(std::string_view line) {
   UploadLineCuts cuts;
   cuts.areaTag = CutAreaTag(line);
   for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
@@ -79,13 +81,20 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return cuts;
 }
 
+}  // namespace
+
+std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
+  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
+  return CutUploadFields(line);
+}
+
 LineVerdict ExamineUploadCandidate(Run& run, std::string_view line) {
-  const std::optional<UploadLineCuts> cuts = CutUploadLine(line);
-  if (!cuts) return LineVerdict::NotAnUpload;
+  if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
+  const UploadLineCuts cuts = CutUploadFields(line);
   RunState& state = run.state;
-  if (IsExcludedArea(cuts->areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
-  if (cuts->closingBracket == 0) return LineVerdict::NotAnUpload;
-  if (cuts->fileName) state.heldFileName = *cuts->fileName;
+  if (IsExcludedArea(cuts.areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
+  if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
+  if (cuts.fileName) state.heldFileName = *cuts.fileName;
   RecordUpload(run);
   return LineVerdict::Recorded;
 }
