@@ -85,13 +85,14 @@ std::string_view FieldReader::ReadLineUnindexed() {
     if (TakeByte() == kEnd) Fail("read past the end of the data");
     PushBack();
   }
-  // Index the next stretch of the buffer once the line ends indexed so far are read past.
-  while (nextLineEnd_ < lineEndCount_ && lineEnds_[nextLineEnd_] < pos_) ++nextLineEnd_;
+  // Index the next stretch of the buffer once the line ends indexed so far are read. A CR that
+  // is the buffer's last byte is left out: its LF may be in the next block.
   if (nextLineEnd_ == lineEndCount_) {
     const size_t from = std::max(indexedTo_, pos_);
-    if (from < end_) {
-      const LineEndIndex index =
-          IndexLineEnds(buffer_.get(), from, std::min(end_, from + kIndexSpan), lineEnds_.get());
+    if (from + 1 < end_) {
+      const LineEndIndex index = IndexLineEnds(buffer_.get(), from,
+                                               std::min(end_ - 1, from + kIndexSpan),
+                                               lineEnds_.get());
       nextLineEnd_ = 0;
       lineEndCount_ = index.count;
       plainUntil_ = index.plainUntil;
@@ -99,10 +100,16 @@ std::string_view FieldReader::ReadLineUnindexed() {
     }
     if (nextLineEnd_ < lineEndCount_) return ReadLine();
   }
-  // A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
-  // rules one by one.
-  // The usual line holds none of the four special bytes before its CR and lies whole in the
-  // buffer: it is returned in place.
+  const std::string_view line = ReadLineByRules();
+  // Keep the index ahead of the read position.
+  while (nextLineEnd_ < lineEndCount_ && lineEnds_[nextLineEnd_] < pos_) ++nextLineEnd_;
+  return line;
+}
+
+// A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
+// rules one by one, a line without any of the four special bytes before its CR still
+// returned in place.
+std::string_view FieldReader::ReadLineByRules() {
   const char* start = buffer_.get() + pos_;
   const char* stop = buffer_.get() + end_;
   const char* found = FindLineByte(start, stop);
@@ -152,6 +159,8 @@ std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
 }
 
 std::string_view FieldReader::ReadField() {
+  // Fields move the read position byte by byte; the next line is indexed afresh.
+  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
   if (byte == kEnd) Fail("read past the end of the data");

@@ -27,13 +27,12 @@ class FieldReader {
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // The view stays valid until the next call on this reader.
   std::string_view ReadLine() {
-    // The usual line: its CR is the next one indexed, nothing but plain bytes stand before it
-    // (the index does not look at a line's first byte), and the byte after it is in the
-    // buffer. It is returned in place.
+    // The usual line: its CR is the next one indexed (the index stays ahead of the read
+    // position and stops short of the buffer's last byte), nothing but plain bytes stand
+    // before it (the index does not look at a line's first byte). It is returned in place.
     if (nextLineEnd_ < lineEndCount_) {
       const size_t cr = lineEnds_[nextLineEnd_];
-      if (cr >= pos_ && cr < plainUntil_ && cr + 1 < end_ && cr - pos_ <= kMaxValueLength &&
-          !IsOddFirstByte(buffer_[pos_])) {
+      if (cr < plainUntil_ && cr - pos_ <= kMaxValueLength && !IsOddFirstByte(buffer_[pos_])) {
         ++nextLineEnd_;
         const std::string_view line(buffer_.get() + pos_, cr - pos_);
         pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
@@ -77,6 +76,7 @@ class FieldReader {
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
   std::string_view ReadLineUnindexed();
+  std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
 
   int fd_;

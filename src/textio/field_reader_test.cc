@@ -75,6 +75,10 @@ TEST(FieldReaderTest, ByteRules) {
       {"NULs dropped", std::string("A\0B\r\n\0C,D", 9), "LF", {"AB", "C"}},
       {"CR after LF run dropped in a field", "A\n\n\rB,C", "FF", {"AB", "C"}},
       {"quoted field ends at end of data", "\"abc", "FE", {"abc", "true"}},
+      {"lines after fields", "first\r\nA\r\nB,C\r\nfourth\r\nfifth\r\n", "LFFFLLE",
+       {"first", "A", "B", "C", "fourth", "fifth", "true"}},
+      {"line after a field ending mid-line", "first\r\nA,rest of it\r\nnext\r\n", "LFLLE",
+       {"first", "A", "rest of it", "next", "true"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Reads(c.bytes, c.operations), c.expected) << c.name;
