@@ -90,9 +90,8 @@ std::string_view FieldReader::ReadLineUnindexed() {
   if (nextLineEnd_ == lineEndCount_) {
     const size_t from = std::max(indexedTo_, pos_);
     if (from + 1 < end_) {
-      const LineEndIndex index = IndexLineEnds(buffer_.get(), from,
-                                               std::min(end_ - 1, from + kIndexSpan),
-                                               lineEnds_.get());
+      const LineEndIndex index = IndexLineEnds(
+          buffer_.get(), from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
       nextLineEnd_ = 0;
       lineEndCount_ = index.count;
       plainUntil_ = index.plainUntil;

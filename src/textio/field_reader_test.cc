@@ -51,9 +51,15 @@ TEST(FieldReaderTest, ByteRules) {
   } cases[] = {
       {"fields then end", "A,B\r\nC\r\n", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
       {"no final line end", "A,B\r\nC", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
-      {"ctrl-z after last line", "A,B\r\nC\r\n\x1a", "FEFEFEF",
+      {"ctrl-z after last line",
+       "A,B\r\nC\r\n\x1a",
+       "FEFEFEF",
        {"A", "false", "B", "false", "C", "true", "<fail>"}},
-      {"ctrl-z ends the data", "A,B\r\nC\x1a" "D,E\r\n", "FFFE", {"A", "B", "C", "true"}},
+      {"ctrl-z ends the data",
+       "A,B\r\nC\x1a"
+       "D,E\r\n",
+       "FFFE",
+       {"A", "B", "C", "true"}},
       {"empty file", "", "E", {"true"}},
       {"empty file field", "", "F", {"<fail>"}},
       {"empty file line", "", "L", {"<fail>"}},
@@ -75,9 +81,13 @@ TEST(FieldReaderTest, ByteRules) {
       {"NULs dropped", std::string("A\0B\r\n\0C,D", 9), "LF", {"AB", "C"}},
       {"CR after LF run dropped in a field", "A\n\n\rB,C", "FF", {"AB", "C"}},
       {"quoted field ends at end of data", "\"abc", "FE", {"abc", "true"}},
-      {"lines after fields", "first\r\nA\r\nB,C\r\nfourth\r\nfifth\r\n", "LFFFLLE",
+      {"lines after fields",
+       "first\r\nA\r\nB,C\r\nfourth\r\nfifth\r\n",
+       "LFFFLLE",
        {"first", "A", "B", "C", "fourth", "fifth", "true"}},
-      {"line after a field ending mid-line", "first\r\nA,rest of it\r\nnext\r\n", "LFLLE",
+      {"line after a field ending mid-line",
+       "first\r\nA,rest of it\r\nnext\r\n",
+       "LFLLE",
        {"first", "A", "rest of it", "next", "true"}},
   };
   for (const auto& c : cases) {
