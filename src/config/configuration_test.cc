@@ -79,6 +79,7 @@ TEST(ConfigurationTest, ReportPathAndSlots) {
       {"gap in the slots", "NEWUP\r\n1,,3\r\n", {"NEWUP", {"1", "", "3"}}},
       {"comma after each", "NEWUP\r\n1,\r\n2,\r\n", {"NEWUP", {"1", "", "2"}}},
       {"thirty extensions", "NEWUP\r\n" + Extensions(30), {"NEWUP", Slots(25)}},
+      {"nothing read after the 25th", "NEWUP\r\n" + Extensions(25) + "   ", {"NEWUP", Slots(25)}},
       {"quotes and spaces removed", "NEWUP\r\n \"BBS\" , 002 \r\n", {"NEWUP", {"BBS", "002"}}},
       {"trailing empty line", "NEWUP\r\n001\r\n\r\n", {"NEWUP", {"001"}}},
       {"empty file", "", {"", {}, missingPath}},

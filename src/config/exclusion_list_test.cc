@@ -68,6 +68,7 @@ TEST(ExclusionListTest, Fields) {
       {"ctrl-z after the last area", "5\r\n6\x1a" "7\r\n", {"(Area 5)", "(Area 6)"}},
       {"thirty areas", Areas(30), Tags(25)},
       {"exactly 25 ending the file", Areas(25), Tags(25)},
+      {"nothing read after the 25th", Areas(25) + "   ", Tags(25)},
       {"empty file", "", {"<fail>"}},
       {"only a ctrl-z", "\x1a", {"<fail>"}},
       {"only spaces", "   ", {"<fail>"}},

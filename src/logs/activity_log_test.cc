@@ -88,6 +88,8 @@ TEST(ActivityLogTest, Calls) {
        {kJane, Upload("FIRST.ZIP", "5"), Upload("SKIP.ZIP", "3"), kEnd, kBob,
         "      * File  [X.ZIP] UPLOADED (Area 1)", kEnd},
        {"FIRST.ZIP/JANE Q DOE/JANE", "FIRST.ZIP/BOB SMITH/BOB"}},
+      {"excluded area decides before the missing closing bracket",
+       {kJane, "      * File [GAMES12.ZIP UPLOADED (Area 3)", Upload("B.ZIP", "5"), kEnd}, {}},
       {"no area tag: recorded, never excluded",
        {kJane, "      * File [GAMES12.ZIP] UPLOADED", kEnd}, {"GAMES12.ZIP/JANE Q DOE/JANE"}},
       {"file name with a bracket", {kJane, Upload("ABCDE(1).ZIP", "3"), kEnd},
@@ -115,6 +117,7 @@ TEST(ActivityLogTest, SlotsAreVisitedInOrderUpToTheFirstEmptyOne) {
       {"two slots", "NEWUP\r\n001\r\n002\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "TWO.ZIP/BOB SMITH/BOB"}},
       {"same log twice", "NEWUP\r\n001,001\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "ONE.ZIP/JANE Q DOE/JANE"}},
       {"gap stops the visit", "NEWUP\r\n001,,002\r\n", {"ONE.ZIP/JANE Q DOE/JANE"}},
+      {"empty first slot still visited", "NEWUP\r\n\r\n002\r\n", {"DOT.ZIP/BOB SMITH/BOB", "TWO.ZIP/BOB SMITH/BOB"}},
       {"reverse order", "NEWUP\r\n002\r\n001\r\n", {"TWO.ZIP/BOB SMITH/BOB", "ONE.ZIP/JANE Q DOE/JANE"}},
   };
   for (const auto& c : cases) {
@@ -123,10 +126,24 @@ TEST(ActivityLogTest, SlotsAreVisitedInOrderUpToTheFirstEmptyOne) {
     f.dir.Write("KESTRA.DAT", c.configuration);
     f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
     f.dir.Write("ACTIVITY.002", CrLfLines({kBob, Upload("TWO.ZIP", "5"), kEnd}));
+    f.dir.Write("ACTIVITY.", CrLfLines({kBob, Upload("DOT.ZIP", "5"), kEnd}));
     f.RunOnce();
     EXPECT_FALSE(f.dir.Exists("KESTRA.ERR")) << c.name;
     EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")), c.expected) << c.name;
   }
+}
+
+TEST(ActivityLogTest, EachLogStartsOutsideACallAndTheHeldFileNameCarriesOver) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
+  f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("FIRST.ZIP", "5")}));  // no terminator
+  f.dir.Write("ACTIVITY.002", CrLfLines({Upload("OUTSIDE.ZIP", "5"), kBob,
+                                         "      * File  [X.ZIP] UPLOADED (Area 1)", kEnd}));
+  f.RunOnce();
+  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+  EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")),
+            (std::vector<std::string>{"FIRST.ZIP/JANE Q DOE/JANE", "FIRST.ZIP/BOB SMITH/BOB"}));
 }
 
 TEST(ActivityLogTest, AllTwentyFiveSlotsNamingOneLog) {

@@ -62,6 +62,14 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall.substr(0, kCall.find("10:30")) + longLine + "\r\n"}},
        "KESTRA could not read ACTIVITY.001", true},
+      {"overlong first line of a call",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
+        {"ACTIVITY.001", kCall.substr(0, kCall.find("      *")) + longLine + "\r\n"}},
+       "KESTRA could not find ACTIVITY.001", true},
+      {"overlong line after a call",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
+        {"ACTIVITY.001", kCall + longLine + "\r\n"}},
+       "KESTRA could not read ACTIVITY.001", true},
       {"report in a missing directory",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "C:\\BBS\\NEWUP\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
        "KESTRA could not write C:\\BBS\\NEWUP.BBS", false},
@@ -133,13 +141,31 @@ TEST(FailureExitTest, ErrorLogThatCannotBeWrittenIsReportedApart) {
 }
 
 TEST(FailureExitTest, ReportOnAFullDevice) {
+  // The report's failure is what gets logged, even when another exit is being taken.
+  static const struct {
+    const char* name;
+    const char* configuration;
+  } cases[] = {
+      {"fails at the finish", "NEWUP\r\n001\r\n"},
+      {"fails while a missing log is logged", "NEWUP\r\n001\r\n002\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.dir.Write("KESTRA.EXC", "5\r\n");
+    f.dir.Write("KESTRA.DAT", c.configuration);
+    f.dir.Write("ACTIVITY.001", kCall);
+    std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
+    EXPECT_EQ(f.RunOnce(), 0) << c.name;
+    EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS")) << c.name;
+  }
+}
+
+TEST(FailureExitTest, ErrorLogNameIgnoresCase) {
   RunFixture f;
-  f.dir.Write("KESTRA.EXC", "5\r\n");
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
-  f.dir.Write("ACTIVITY.001", kCall);
-  std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
-  EXPECT_EQ(f.RunOnce(), 0);
-  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS"));
+  f.dir.Write("kestra.err", "old entry\r\n");
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("kestra.err"), "old entry\r\n" + ErrorEntry("KESTRA.EXC not found"));
+  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
 }
 
 TEST(FailureExitTest, Messages) {

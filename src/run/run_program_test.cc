@@ -4,7 +4,13 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "config/configuration.h"
+#include "config/exclusion_list.h"
+#include "logs/activity_log.h"
+#include "report/report_writer.h"
 #include "run/stop_signal.h"
 #include "support/run_fixture.h"
 
@@ -61,6 +67,93 @@ TEST(RunProgramTest, EarlierRunsLeaveNoTrace) {
   EXPECT_EQ(f.RunOnce(), 0);
   EXPECT_EQ(f.dir.Read("NEWUP.BBS"), first);
   EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+}
+
+const std::string kJane = "14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91";
+const std::string kBob = "09:03 BOB SMITH [SPRINGFIELD, IL] 12/23/26";
+const std::string kEnd = "15:01 Time on 27 min, 33 remaining.";
+std::string Upload(std::string_view file, std::string_view area) {
+  return "      * File [" + std::string(file) + "] UPLOADED (Area " + std::string(area) + ")";
+}
+
+// What the phase's spinner shows at its next turn after the given number of turns.
+char NextSpinnerGlyph(int turns) { return "-\\|/"[turns % 4]; }
+
+TEST(RunProgramTest, SpinnersTurnOncePerUnitOfWork) {
+  // Configuration: two turns with its label, one per field read (its counter starts again
+  // after the exclusion list). Logs: one with each log's label, one per line read outside a
+  // call. Report: five for the label and header, one per upload line, one more when there
+  // were uploads, seven for the footer.
+  using Logs = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  static const struct {
+    const char* name;
+    std::string configuration;
+    Logs logs;
+    int configurationTurns, logTurns, reportTurns;
+  } cases[] = {
+      {"two plain lines", "NEWUP\r\n001\r\n", {{"ACTIVITY.001", {"first line", "second line"}}},
+       3, 3, 12},
+      {"one upload on the last line", "NEWUP\r\n001\r\n\r\n",
+       {{"ACTIVITY.001", {kJane, Upload("A.ZIP", "5")}}}, 4, 2, 14},
+      {"two logs, an abandoned call, two uploads", "NEWUP\r\n001,002,,003\r\n",
+       {{"ACTIVITY.001", {kJane, Upload("A.ZIP", "3"), Upload("B.ZIP", "5"), kEnd, "noise"}},
+        {"ACTIVITY.002", {kBob, Upload("C.ZIP", "5"), Upload("D.ZIP", "5"), kEnd}}},
+       6, 7, 15},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
+    f.dir.Write("KESTRA.DAT", c.configuration);
+    for (const auto& [name, lines] : c.logs) f.dir.Write(name, CrLfLines(lines));
+    EXPECT_EQ(f.RunOnce(), 0) << c.name;
+    ASSERT_FALSE(f.dir.Exists("KESTRA.ERR")) << c.name;
+    const struct {
+      ScreenPhase phase;
+      int row, turns;
+    } probes[] = {{ScreenPhase::ConfigurationPhase, 10, c.configurationTurns},
+                  {ScreenPhase::LogPhase, 14, c.logTurns},
+                  {ScreenPhase::ReportPhase, 16, c.reportTurns}};
+    for (const auto& probe : probes) {
+      f.screen.TickSpinner(probe.phase);
+      EXPECT_EQ(f.screen.console().Cell(probe.row, 66).glyph, NextSpinnerGlyph(probe.turns))
+          << c.name << ", row " << probe.row;
+    }
+  }
+}
+
+TEST(RunProgramTest, EachPhaseShowsItsLabelAndMarksItselfDone) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
+  f.dir.Write("KESTRA.DAT", "BBS\\NEWUP\r\n001\r\n");
+  f.dir.Write("ACTIVITY.001", CrLfLines({"noise"}));
+  std::filesystem::create_directory(f.dir.path() / "BBS");
+  kestra::Run run(f.context);
+  const auto row = [&](int r) {
+    const std::string screen = f.screen.console().ToString();
+    size_t start = 0;
+    for (int i = 1; i < r; ++i) start = screen.find('\n', start) + 1;
+    return screen.substr(start, screen.find('\n', start) - start);
+  };
+  const auto shows = [&](int r, std::string_view text) {
+    return row(r).find(text) != std::string::npos;
+  };
+  const auto spinner = [&](int r) { return f.screen.console().Cell(r, 66).glyph; };
+  ReadExclusionList(run);
+  EXPECT_TRUE(shows(12, "Reading KESTRA.EXC ")) << row(12);
+  EXPECT_EQ(spinner(12), '*');
+  ReadConfiguration(run);
+  EXPECT_TRUE(shows(10, "Reading KESTRA.DAT ")) << row(10);
+  EXPECT_EQ(spinner(10), '*');
+  BeginReport(run);
+  EXPECT_TRUE(shows(16, " Writing BBS\\NEWUP.BBS ")) << row(16);
+  EXPECT_EQ(spinner(16), '-');  // label and four header lines: the fifth turn
+  run.state.currentExtension = "001";
+  ScanActivityLog(run);
+  EXPECT_TRUE(shows(14, "Reading ACTIVITY.001 ")) << row(14);
+  EXPECT_EQ(spinner(14), '*');
+  EXPECT_EQ(spinner(16), '-');
+  FinishReport(run);
+  EXPECT_EQ(spinner(16), '*');
 }
 
 }  // namespace

@@ -89,6 +89,9 @@ TEST(FieldReaderTest, ByteRules) {
        "first\r\nA,rest of it\r\nnext\r\n",
        "LFLLE",
        {"first", "A", "rest of it", "next", "true"}},
+      {"line ends and NULs inside quotes", std::string("\"a\r\n\0b\",c", 9), "FF", {"a\r\nb", "c"}},
+      {"tab before a quote: cut at the quote, rest dropped", "\t\"ab\"cd,e\r\n", "FF", {"ab", "e"}},
+      {"tab before an unclosed quote", "\t\"ab cd \r\n", "F", {"ab cd "}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Reads(c.bytes, c.operations), c.expected) << c.name;
@@ -103,6 +106,9 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
   EXPECT_EQ(Reads(longest + "\r\nz", "LL"), (Results{longest, "z"}));
   EXPECT_EQ(Reads(longest + "y\r\n", "L"), (Results{"<fail>"}));
   EXPECT_EQ(Reads(std::string(100000, 'q'), "L"), (Results{"<fail>"}));
+  EXPECT_EQ(Reads(longest + ",z", "FF"), (Results{longest, "z"}));
+  EXPECT_EQ(Reads(longest + "y,z", "F"), (Results{"<fail>"}));
+  EXPECT_EQ(Reads("\"" + longest + "y\"", "F"), (Results{"<fail>"}));
 
   // Lines of every length up to about 1,000 bytes, so that CRs, LFs and whole line ends fall
   // on the edges of the read blocks.
