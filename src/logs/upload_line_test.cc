@@ -85,10 +85,10 @@ TEST(UploadLineTest, QuickWordTestPassesEveryLineWithTheWord) {
     bool mayHold;
   } cases[] = {
       {"      * File [GAMES12.ZIP] DOWNLOADED (Area 4)", false},
-      {"      * File [UPDATE12.ZIP] viewed (Area 4)", false},  // "UP" at column 15 only
+      {"      * File [UPDATE12.ZIP] viewed (Area 4)", false},    // "UP" at column 15 only
       {"      * File [ABCD.ZIP] UP (Area 4)   and more", true},  // "UP" at column 25
-      {"      * File [ABCDEFGH.ZI] xUPxxxxxx (Area 4)", true},    // "UP" at column 29
-      {"      * File [ABCDEFGH.ZI] xxUPxxxxx (Area 4)", false},   // "UP" at column 30
+      {"      * File [ABCDEFGH.ZI] xUPxxxxxx (Area 4)", true},   // "UP" at column 29
+      {"      * File [ABCDEFGH.ZI] xxUPxxxxx (Area 4)", false},  // "UP" at column 30
       {"      * File [ABCDEUP.ZIP] viewed (Area 4)", true},      // "UP" at column 20
   };
   for (const auto& c : cases) EXPECT_EQ(MayHoldUploadedWord(c.line), c.mayHold) << c.line;

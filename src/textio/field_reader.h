@@ -3,11 +3,12 @@
 // NULs are dropped).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace kestra {
 
@@ -64,7 +65,8 @@ class FieldReader {
 
   // A NUL, an LF or a Ctrl-Z, which a line cannot begin with and still be read in place.
   static bool IsOddFirstByte(char byte) {
-    return static_cast<unsigned char>(byte) <= kCtrlZ && (byte == 0 || byte == '\n' || byte == kCtrlZ);
+    return static_cast<unsigned char>(byte) <= kCtrlZ &&
+           (byte == 0 || byte == '\n' || byte == kCtrlZ);
   }
 
   // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
