@@ -5,7 +5,6 @@ namespace kestra {
 
 namespace {
 
-constexpr std::string_view kTerminatorTail = "remaining.";
 constexpr size_t kNameColumn = 6;         // index of column 7, where the full name starts
 constexpr size_t kBracketSearchFrom = 4;  // index of column 5
 constexpr size_t kFirstBracketAllowed = 8;  // index of column 9
@@ -31,7 +30,5 @@ CallerNames CutCallerNames(std::string_view line) {
   const std::string_view fullName = line.substr(kNameColumn, bracket - 1 - kNameColumn);
   return CallerNames{fullName, fullName.substr(0, fullName.find(' '))};
 }
-
-bool IsCallTerminator(std::string_view line) { return line.ends_with(kTerminatorTail); }
 
 }  // namespace kestra

@@ -22,7 +22,10 @@ bool IsCallHeader(std::string_view line);
 // of it when it holds no space. The views point into line.
 CallerNames CutCallerNames(std::string_view line);
 
+// The last 10 characters of every CallTerminator.
+inline constexpr std::string_view kTerminatorTail = "remaining.";
+
 // True when the last 10 characters of line are "remaining.".
-bool IsCallTerminator(std::string_view line);
+inline bool IsCallTerminator(std::string_view line) { return line.ends_with(kTerminatorTail); }
 
 }  // namespace kestra

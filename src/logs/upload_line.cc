@@ -1,6 +1,9 @@
 // Recognising upload lines. Columns in comments count from 1.
 #include "logs/upload_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "report/report_writer.h"
 #include "run/run.h"
 
@@ -8,7 +11,6 @@ namespace kestra {
 
 namespace {
 
-constexpr std::string_view kUploadPrefix = "      * File";
 constexpr std::string_view kUploadedWord = "UPLOADED";
 constexpr size_t kWordEndFirst = 36;   // "UPLOADED" may end in columns 36 down to 27
 constexpr size_t kWordEndLast = 27;
@@ -30,10 +32,16 @@ void RecordUpload(Run& run) {
 }  // namespace
 
 bool FindUploadedWord(std::string_view line) {
-  for (size_t k = kWordEndFirst; k >= kWordEndLast; --k) {
-    const std::string_view head = line.substr(0, k);
-    const size_t from = head.size() > kUploadedWord.size() ? head.size() - kUploadedWord.size() : 0;
-    if (head.substr(from) == kUploadedWord) return true;
+  // A window ending past the line's end is the line's last 8 bytes, so the ends that differ
+  // run from min(n, 36) down to min(n, 27); a line shorter than the word has no such window.
+  const size_t n = line.size();
+  if (n < kUploadedWord.size()) return false;
+  const size_t lastEnd = std::min(n, kWordEndLast);
+  for (size_t end = std::min(n, kWordEndFirst); end >= lastEnd; --end) {
+    if (std::memcmp(line.data() + end - kUploadedWord.size(), kUploadedWord.data(),
+                    kUploadedWord.size()) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -55,8 +63,10 @@ bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
   return false;
 }
 
-std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
-  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
+namespace {
+
+// The cuts of a line that passed the prefix and "UPLOADED" tests.
+UploadLineCuts CutUploadFields(std::string_view line) {
   UploadLineCuts cuts;
   cuts.areaTag = CutAreaTag(line);
   for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
@@ -71,13 +81,20 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return cuts;
 }
 
-LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
-  const std::optional<UploadLineCuts> cuts = CutUploadLine(line);
-  if (!cuts) return LineVerdict::NotAnUpload;
+}  // namespace
+
+std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
+  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
+  return CutUploadFields(line);
+}
+
+LineVerdict ExamineUploadCandidate(Run& run, std::string_view line) {
+  if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
+  const UploadLineCuts cuts = CutUploadFields(line);
   RunState& state = run.state;
-  if (IsExcludedArea(cuts->areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
-  if (cuts->closingBracket == 0) return LineVerdict::NotAnUpload;
-  if (cuts->fileName) state.heldFileName = *cuts->fileName;
+  if (IsExcludedArea(cuts.areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
+  if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
+  if (cuts.fileName) state.heldFileName = *cuts.fileName;
   RecordUpload(run);
   return LineVerdict::Recorded;
 }

@@ -2,6 +2,8 @@
 //   "      * File [GAMES12.ZIP] UPLOADED (Area 3)"
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -34,9 +36,44 @@ bool IsExcludedArea(std::string_view tag, const ExclusionTable& table);
 // word "UPLOADED" at its columns.
 std::optional<UploadLineCuts> CutUploadLine(std::string_view line);
 
+// Every upload line begins with this.
+inline constexpr std::string_view kUploadPrefix = "      * File";
+
+// ExamineActivityLine for a line that begins with kUploadPrefix.
+LineVerdict ExamineUploadCandidate(Run& run, std::string_view line);
+
+// For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
+// must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
+inline bool MayHoldUploadedWord(std::string_view line) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // High bit of each byte of x that is 0.
+  const auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+  const auto word = [&line](size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, line.data() + at, sizeof bytes);
+    return bytes;
+  };
+  const auto pairs = [&](size_t at) {
+    return zeroBytes(word(at) ^ ('U' * kOnes)) & zeroBytes(word(at + 1) ^ ('P' * kOnes));
+  };
+  // Starts at indexes 19 to 26, then 27 and 28: the first two bytes of the second word,
+  // whatever the byte order.
+  uint64_t firstTwo = 0;
+  const unsigned char two[2] = {0xFF, 0xFF};
+  std::memcpy(&firstTwo, two, sizeof two);
+  return (pairs(19) | (pairs(27) & firstTwo)) != 0;
+}
+
 // Examines a line read inside a call: an upload outside the excluded areas is written to the
 // report and counted; one inside them answers AreaExcluded. Throws RunFailure when the report
 // cannot be written.
-LineVerdict ExamineActivityLine(Run& run, std::string_view line);
+inline LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
+  // Most lines of a call are not uploads and are told apart here: by their first 12 bytes, and
+  // for the usual length of a "* File" line by where "UP" stands.
+  if (!line.starts_with(kUploadPrefix)) return LineVerdict::NotAnUpload;
+  if (line.size() >= 36 && !MayHoldUploadedWord(line)) return LineVerdict::NotAnUpload;
+  return ExamineUploadCandidate(run, line);
+}
 
 }  // namespace kestra

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kestra {
@@ -65,6 +66,46 @@ TEST(UploadLineTest, ExclusionIsExactAndIgnoresEmptyEntries) {
       {"(Area 3) ", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsExcludedArea(c.tag, table), c.excluded) << c.tag;
+}
+
+TEST(UploadLineTest, QuickWordTestPassesEveryLineWithTheWord) {
+  // Every line of 36 bytes or more that holds "UPLOADED" at its columns must pass the quick
+  // test: file names of every fitting length, with and without an area tag after them.
+  for (size_t nameLength = 3; nameLength <= 12; ++nameLength) {
+    for (const char* tail : {" (Area 3)", "", " (Area 12) and more text"}) {
+      const std::string line =
+          "      * File [" + std::string(nameLength, 'N') + "] UPLOADED" + tail;
+      if (line.size() < 36) continue;
+      EXPECT_TRUE(FindUploadedWord(line)) << line;
+      EXPECT_TRUE(MayHoldUploadedWord(line)) << line;
+    }
+  }
+  static const struct {
+    const char* line;
+    bool mayHold;
+  } cases[] = {
+      {"      * File [GAMES12.ZIP] DOWNLOADED (Area 4)", false},
+      {"      * File [UPDATE12.ZIP] viewed (Area 4)", false},    // "UP" at column 15 only
+      {"      * File [ABCD.ZIP] UP (Area 4)   and more", true},  // "UP" at column 25
+      {"      * File [ABCDEFGH.ZI] xUPxxxxxx (Area 4)", true},   // "UP" at column 29
+      {"      * File [ABCDEFGH.ZI] xxUPxxxxx (Area 4)", false},  // "UP" at column 30
+      {"      * File [ABCDEUP.ZIP] viewed (Area 4)", true},      // "UP" at column 20
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayHoldUploadedWord(c.line), c.mayHold) << c.line;
+  // Lines made of the word's letters in any order: whenever the word is found, the quick test
+  // lets the line through.
+  uint32_t random = 7;
+  const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
+  static const char kLetters[] = "UPLOADE ]x";
+  for (int i = 0; i < 200000; ++i) {
+    std::string line = "      * File [";
+    const size_t length = 36 + next() % 20;
+    while (line.size() < length) line += kLetters[next() % 10];
+    if (next() % 4 == 0) line.replace(18 + next() % 11, 8, "UPLOADED");
+    if (FindUploadedWord(line)) {
+      ASSERT_TRUE(MayHoldUploadedWord(line)) << line;
+    }
+  }
 }
 
 }  // namespace

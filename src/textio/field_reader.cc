@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,7 +22,11 @@ constexpr char kQuote = '"';
 }  // namespace
 
 FieldReader::FieldReader(int fd, std::string name, int channel)
-    : fd_(fd), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+    : fd_(fd),
+      name_(std::move(name)),
+      channel_(channel),
+      buffer_(new char[kBlockSize + kLineBytePadding]()),
+      lineEnds_(new uint32_t[kIndexSpan + 4]) {}
 
 FieldReader::~FieldReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -43,6 +48,7 @@ bool FieldReader::Refill() {
     if (got > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(got);
+      nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
       return true;
     }
     if (got == 0) return false;
@@ -78,11 +84,35 @@ void FieldReader::Append(char byte) {
   value_.push_back(byte);
 }
 
-std::string_view FieldReader::ReadLine() {
-  if (TakeByte() == kEnd) Fail("read past the end of the data");
-  PushBack();
-  // The usual line holds none of the four special bytes before its CR and lies whole in the
-  // buffer: it is returned in place.
+std::string_view FieldReader::ReadLineUnindexed() {
+  if (!HasPlainByte()) {
+    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    PushBack();
+  }
+  // Index the next stretch of the buffer once the line ends indexed so far are read. A CR that
+  // is the buffer's last byte is left out: its LF may be in the next block.
+  if (nextLineEnd_ == lineEndCount_) {
+    const size_t from = std::max(indexedTo_, pos_);
+    if (from + 1 < end_) {
+      const LineEndIndex index = IndexLineEnds(
+          buffer_.get(), from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
+      nextLineEnd_ = 0;
+      lineEndCount_ = index.count;
+      plainUntil_ = index.plainUntil;
+      indexedTo_ = index.plainUntil == from ? from + 1 : index.plainUntil;
+    }
+    if (nextLineEnd_ < lineEndCount_) return ReadLine();
+  }
+  const std::string_view line = ReadLineByRules();
+  // Keep the index ahead of the read position.
+  while (nextLineEnd_ < lineEndCount_ && lineEnds_[nextLineEnd_] < pos_) ++nextLineEnd_;
+  return line;
+}
+
+// A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
+// rules one by one, a line without any of the four special bytes before its CR still
+// returned in place.
+std::string_view FieldReader::ReadLineByRules() {
   const char* start = buffer_.get() + pos_;
   const char* stop = buffer_.get() + end_;
   const char* found = FindLineByte(start, stop);
@@ -132,6 +162,8 @@ std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
 }
 
 std::string_view FieldReader::ReadField() {
+  // Fields move the read position byte by byte; the next line is indexed afresh.
+  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
   if (byte == kEnd) Fail("read past the end of the data");

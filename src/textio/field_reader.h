@@ -3,10 +3,12 @@
 // NULs are dropped).
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace kestra {
 
@@ -26,17 +28,28 @@ class FieldReader {
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // A stop signal that interrupts a read of the file throws RunStopped.
   // The view stays valid until the next call on this reader.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    // The usual line: its CR is the next one indexed (the index stays ahead of the read
+    // position and stops short of the buffer's last byte), nothing but plain bytes stand
+    // before it (the index does not look at a line's first byte). It is returned in place.
+    if (nextLineEnd_ < lineEndCount_) {
+      const size_t cr = lineEnds_[nextLineEnd_];
+      if (cr < plainUntil_ && cr - pos_ <= kMaxValueLength && !IsOddFirstByte(buffer_[pos_])) {
+        ++nextLineEnd_;
+        const std::string_view line(buffer_.get() + pos_, cr - pos_);
+        pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
+        return line;
+      }
+    }
+    return ReadLineUnindexed();
+  }
 
   // One comma- or line-separated field, blanks and enclosing quotes removed. Throws RunFailure
   // when only spaces remain before the end of data, or as ReadLine does.
   std::string_view ReadField();
 
   // True when no byte remains before the end of data. Consumes nothing.
-  bool AtEnd() {
-    if (!atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ) return false;
-    return AtEndSlowly();
-  }
+  bool AtEnd() { return !HasPlainByte() && AtEndSlowly(); }
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -45,15 +58,28 @@ class FieldReader {
 
  private:
   static constexpr int kEnd = -1;
-  static constexpr char kCtrlZ = 26;
   static constexpr size_t kBlockSize = size_t{256} * 1024;
+  // Bytes of the buffer indexed for line ends at a time.
+  static constexpr size_t kIndexSpan = size_t{16} * 1024;
 
+  static constexpr char kCtrlZ = 26;
+
+  // A NUL, an LF or a Ctrl-Z, which a line cannot begin with and still be read in place.
+  static bool IsOddFirstByte(char byte) {
+    return static_cast<unsigned char>(byte) <= kCtrlZ &&
+           (byte == 0 || byte == '\n' || byte == kCtrlZ);
+  }
+
+  // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
+  bool HasPlainByte() const { return !atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ; }
   bool AtEndSlowly();
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
+  std::string_view ReadLineUnindexed();
+  std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
 
   int fd_;
@@ -64,6 +90,12 @@ class FieldReader {
   size_t end_ = 0;
   bool atEnd_ = false;
   std::string value_;
+  // Offsets of the CRs of buffer_[.., plainUntil_) not yet read past; see IndexLineEnds.
+  std::unique_ptr<uint32_t[]> lineEnds_;
+  size_t nextLineEnd_ = 0;
+  size_t lineEndCount_ = 0;
+  size_t indexedTo_ = 0;
+  size_t plainUntil_ = 0;
 };
 
 }  // namespace kestra

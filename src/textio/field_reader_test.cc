@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,15 @@ TEST(FieldReaderTest, ByteRules) {
   } cases[] = {
       {"fields then end", "A,B\r\nC\r\n", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
       {"no final line end", "A,B\r\nC", "FEFEFE", {"A", "false", "B", "false", "C", "true"}},
-      {"ctrl-z after last line", "A,B\r\nC\r\n\x1a", "FEFEFEF",
+      {"ctrl-z after last line",
+       "A,B\r\nC\r\n\x1a",
+       "FEFEFEF",
        {"A", "false", "B", "false", "C", "true", "<fail>"}},
-      {"ctrl-z ends the data", "A,B\r\nC\x1a" "D,E\r\n", "FFFE", {"A", "B", "C", "true"}},
+      {"ctrl-z ends the data",
+       "A,B\r\nC\x1a"
+       "D,E\r\n",
+       "FFFE",
+       {"A", "B", "C", "true"}},
       {"empty file", "", "E", {"true"}},
       {"empty file field", "", "F", {"<fail>"}},
       {"empty file line", "", "L", {"<fail>"}},
@@ -73,6 +81,14 @@ TEST(FieldReaderTest, ByteRules) {
       {"NULs dropped", std::string("A\0B\r\n\0C,D", 9), "LF", {"AB", "C"}},
       {"CR after LF run dropped in a field", "A\n\n\rB,C", "FF", {"AB", "C"}},
       {"quoted field ends at end of data", "\"abc", "FE", {"abc", "true"}},
+      {"lines after fields",
+       "first\r\nA\r\nB,C\r\nfourth\r\nfifth\r\n",
+       "LFFFLLE",
+       {"first", "A", "B", "C", "fourth", "fifth", "true"}},
+      {"line after a field ending mid-line",
+       "first\r\nA,rest of it\r\nnext\r\n",
+       "LFLLE",
+       {"first", "A", "rest of it", "next", "true"}},
       {"line ends and NULs inside quotes", std::string("\"a\r\n\0b\",c", 9), "FF", {"a\r\nb", "c"}},
       {"tab before a quote: cut at the quote, rest dropped", "\t\"ab\"cd,e\r\n", "FF", {"ab", "e"}},
       {"tab before an unclosed quote", "\t\"ab cd \r\n", "F", {"ab cd "}},
@@ -122,6 +138,66 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
     EXPECT_EQ(got[lineCount + 1], std::string(9, 'e'));
     EXPECT_EQ(got[lineCount + 2], "next");
     EXPECT_EQ(got.back(), "true");
+  }
+}
+
+// The line rules read byte by byte, for comparison with the reader's block scans.
+Results ModelLines(std::string_view bytes) {
+  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  Results lines;
+  size_t pos = 0;
+  while (pos < end) {
+    std::string value;
+    while (pos < end) {
+      const char byte = bytes[pos++];
+      if (byte == '\r') {
+        if (pos < end && bytes[pos] == '\n') ++pos;
+        break;
+      }
+      if (byte == '\n') {
+        value += byte;
+        while (pos < end && bytes[pos] == '\n') value += bytes[pos++];
+        if (pos < end && bytes[pos] == '\r') value += bytes[pos++];
+        continue;
+      }
+      if (byte != 0) value += byte;
+    }
+    lines.push_back(value);
+  }
+  lines.push_back("true");
+  return lines;
+}
+
+TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
+  // Text with NULs, LFs, lone CRs, tabs and high bytes at every kind of position, long enough
+  // to cross read blocks; once more with a Ctrl-Z part way.
+  uint32_t random = 12345;
+  const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
+  static const char kOdd[] = {'\0', '\n', '\r', '\t', '\xff'};
+  for (const bool withCtrlZ : {false, true}) {
+    for (const unsigned oddEvery : {7u, 60u, 900u}) {
+      std::string bytes;
+      while (bytes.size() < 600 * 1024) {
+        const unsigned pick = next() % 1000;
+        if (pick < 1000 / oddEvery) {
+          bytes += kOdd[next() % 5];
+        } else if (pick < 40) {
+          bytes += "\r\n";
+        } else {
+          bytes += static_cast<char>('a' + pick % 26);
+        }
+      }
+      if (withCtrlZ) bytes[bytes.size() / 2 + next() % 1000] = '\x1a';
+      const Results expected = ModelLines(bytes);
+      std::string operations;
+      for (size_t i = 1; i < expected.size(); ++i) operations += "LE";
+      Results got = Reads(bytes, operations);
+      Results lines;
+      for (size_t i = 0; i < got.size(); i += 2) lines.push_back(got[i]);
+      lines.push_back(got.empty() ? "" : got.back());
+      EXPECT_TRUE(lines == expected) << "odd byte every " << oddEvery << ", ctrl-z " << withCtrlZ
+                                     << ": " << lines.size() << " of " << expected.size();
+    }
   }
 }
 

@@ -14,7 +14,6 @@ namespace kestra {
 namespace {
 
 constexpr int kZoneWidth = 14;
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kZoneSpaces = "              ";
 
 }  // namespace
@@ -75,7 +74,7 @@ void LineWriter::Flush() {
   if (const int error = WriteOut()) Fail(std::strerror(error));
 }
 
-void LineWriter::PrintText(std::string_view text, ItemEnd end) {
+void LineWriter::PrintTextSlowly(std::string_view text, ItemEnd end) {
   Put(text);
   switch (end) {
     case ItemEnd::Join:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,19 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   // Writes the text byte for byte, then the separator.
-  void PrintText(std::string_view text, ItemEnd end);
+  void PrintText(std::string_view text, ItemEnd end) {
+    // The usual item, joined or ending its line, goes straight into the buffer when it fits.
+    if (end != ItemEnd::NextZone && text.size() + kLineEnd.size() <= kBlockSize - used_) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      if (end == ItemEnd::LineEnd) {
+        std::memcpy(buffer_.get() + used_, kLineEnd.data(), kLineEnd.size());
+        used_ += kLineEnd.size();
+      }
+      return;
+    }
+    PrintTextSlowly(text, end);
+  }
   // Writes a space, the decimal digits of number and a space, then the separator.
   void PrintNumber(uint64_t number, ItemEnd end);
   // Writes out what is buffered and releases the file, even when writing fails; throws
@@ -34,7 +47,9 @@ class LineWriter {
 
  private:
   static constexpr size_t kBlockSize = size_t{64} * 1024;
+  static constexpr std::string_view kLineEnd = "\r\n";
 
+  void PrintTextSlowly(std::string_view text, ItemEnd end);
   void Put(std::string_view bytes);
   void Flush();
   // Writes the buffer to the file; returns 0 or the errno of the write that failed.

@@ -93,6 +93,30 @@ TEST(LineWriterTest, LineDrawingBytesCountOneColumnEach) {
   writer.Close();
 }
 
+TEST(LineWriterTest, ColumnCarriesAcrossWrittenBlocks) {
+  // Print zones after texts that fill the 64 KiB buffer more than once, with and without a CR
+  // in the block written out before.
+  static const struct {
+    const char* name;
+    std::string before;
+    size_t printable;
+  } cases[] = {
+      {"no CR at all", std::string(70000, 'x'), 70000},
+      {"CR in the first block", std::string(100, 'x') + "\r\n" + std::string(69998, 'y'), 69998},
+      {"CR just before the block edge",
+       std::string(65533, 'x') + "\r\n" + std::string(6, '\x01') + "abc", 3},
+  };
+  for (const auto& c : cases) {
+    const std::string zone(14 - c.printable % 256 % 14, ' ');
+    EXPECT_EQ(Written([&](LineWriter& w) {
+                w.PrintText(c.before, ItemEnd::NextZone);
+                w.PrintText("|", ItemEnd::Join);
+              }),
+              c.before + zone + "|")
+        << c.name;
+  }
+}
+
 TEST(LineWriterTest, LargeOutputArrivesWhole) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) expected += "line " + std::to_string(i) + "\r\n";

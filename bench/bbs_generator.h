@@ -1,0 +1,35 @@
+// A synthetic but realistic Wildcat! BBS directory for benchmarks and scale checks:
+// KESTRA.EXC with a few areas, KESTRA.DAT with one to several extensions, and ACTIVITY.<ext>
+// logs of callers' calls with CR LF line ends. The same options give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestra::bench {
+
+struct BbsOptions {
+  std::string dir;
+  uint64_t size = uint64_t{10} << 20;  // bytes of all logs together
+  uint64_t uploads = 0;                // when not 0: upload-heavy logs with this many uploads
+  unsigned logs = 1;                   // ACTIVITY.1 to ACTIVITY.<logs>, 1 to 25
+  uint64_t seed = 1;
+};
+
+// What was written.
+struct BbsTotals {
+  uint64_t bytes = 0;  // of all logs
+  uint64_t lines = 0;
+  uint64_t calls = 0;
+  uint64_t reported = 0;         // uploads the report lists
+  uint64_t excludedUploads = 0;  // uploads in excluded areas
+  uint64_t downloads = 0;
+};
+
+// Writes KESTRA.EXC, KESTRA.DAT, the logs and an empty DISPLAY folder for the report in
+// options.dir, which is created if needed. Each log stops at the first call boundary past its
+// share of options.size, or with options.uploads set, past its share of those uploads. Throws
+// std::runtime_error naming the file when one cannot be written.
+BbsTotals GenerateBbs(const BbsOptions& options);
+
+}  // namespace kestra::bench
