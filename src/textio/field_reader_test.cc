@@ -177,7 +177,7 @@ TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
   for (const bool withCtrlZ : {false, true}) {
     for (const unsigned oddEvery : {7u, 60u, 900u}) {
       std::string bytes;
-      while (bytes.size() < 600 * 1024) {
+      while (bytes.size() < size_t{600} * 1024) {
         const unsigned pick = next() % 1000;
         if (pick < 1000 / oddEvery) {
           bytes += kOdd[next() % 5];

@@ -61,7 +61,7 @@ TEST(LineByteTest, IndexLineEnds) {
        0,
        8,
        {{2, 6}, 8}},
-      {"NUL one byte after a CR LF", std::string("ab\r\n\0d\r\n", 9), 0, 9, {{2}, 4}},
+      {"NUL one byte after a CR LF", std::string("ab\r\n\0d\r\n\0", 9), 0, 9, {{2}, 4}},
       {"to cuts the text", "ab\r\ncd\r\n", 0, 5, {{2}, 5}},
       {"from inside the text", "ab\r\ncd\r\n", 4, 8, {{6}, 8}},
       {"CR last of a block, LF first of the next", x63 + "\r\nab\r\n", 0, 69, {{63, 67}, 69}},
