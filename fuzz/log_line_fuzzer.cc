@@ -1,6 +1,7 @@
-// Fuzz target: the call header, call terminator and upload line recognisers over arbitrary
-// lines, each checked against the column-by-column searches the activity-log format is
-// defined by (windows tried one after another, as the BBS's own tools do).
+// Fuzz target: the call header, call terminator and upload line recognisers, and the quick "UP"
+// test that screens upload lines, over arbitrary lines, each checked against the
+// column-by-column searches the activity-log format is defined by (windows tried one after
+// another, as the BBS's own tools do).
 //
 // Input: lines separated by LF; each line is checked on its own.
 #include <cstddef>
@@ -86,6 +87,11 @@ void CheckLine(string_view line) {
 
   const bool uploaded = ModelUploadedWord(line);
   if (kestra::FindUploadedWord(line) != uploaded) Mismatch("FindUploadedWord", line);
+  if (line.size() >= 36) {
+    bool up = false;
+    for (size_t column = 20; column <= 29; ++column) up |= line.substr(column - 1, 2) == "UP";
+    if (kestra::MayHoldUploadedWord(line) != up) Mismatch("MayHoldUploadedWord", line);
+  }
   const string_view tag = ModelAreaTag(line);
   if (kestra::CutAreaTag(line) != tag) Mismatch("CutAreaTag", line);
 
