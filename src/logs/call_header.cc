@@ -11,8 +11,7 @@ constexpr size_t kFirstBracketAllowed = 8;  // index of column 9
 
 // Index of the first "[" in columns 5 to n-2, or npos.
 size_t FindNameBracket(std::string_view line) {
-  const size_t at = line.substr(0, line.size() - 2).find('[', kBracketSearchFrom);
-  return at;
+  return line.substr(0, line.size() - 2).find('[', kBracketSearchFrom);
 }
 
 }  // namespace
