@@ -35,3 +35,7 @@ kestra_check_setting(bannerCreditLine2 0 67)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/settings.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/settings.h @ONLY)
+
+# The generated settings header, for the targets that show these texts.
+add_library(kestra_settings INTERFACE)
+target_include_directories(kestra_settings INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/generated)

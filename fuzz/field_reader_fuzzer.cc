@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/field_reader.h"
 
 namespace {

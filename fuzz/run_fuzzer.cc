@@ -27,8 +27,8 @@
 
 #include "console/progress_screen.h"
 #include "fuzz/run_model.h"
-#include "run/run.h"
-#include "run/run_failure.h"
+#include "run/run_program.h"
+#include "base/run_failure.h"
 #include "textio/dos_name.h"
 #include "textio/field_reader.h"
 

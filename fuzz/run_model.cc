@@ -11,7 +11,7 @@
 
 #include "logs/call_header.h"
 #include "logs/upload_line.h"
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/dos_name.h"
 #include "textio/field_reader.h"
 

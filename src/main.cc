@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "console/open_progress_screen.h"
-#include "run/run.h"
-#include "run/stop_signal.h"
+#include "run/run_program.h"
+#include "base/stop_signal.h"
 
 int main() {
   kestra::InstallStopHandlers();

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "base/cp437.h"
+#include "base/text_colour.h"
 #include "console/progress_screen.h"
 
 namespace {
@@ -24,11 +25,11 @@ struct PaneCell {
   int background = -1;
 };
 
-// Terminal palette index to console colour code (red and blue, yellow and cyan change places).
+// Terminal palette index to console colour code: the same swap of red and blue as the other
+// way.
 int ConsoleColour(int terminalColour) {
-  static constexpr int kConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   if (terminalColour < 0 || terminalColour > 15) return terminalColour;
-  return (terminalColour & 8) + kConsole[terminalColour & 7];
+  return (terminalColour & 8) + kestra::AnsiColourNumber(terminalColour & 7);
 }
 
 struct Attributes {

@@ -1,18 +1,29 @@
 // KESTRA.DAT: the report's path and base name, then up to 25 activity-log extensions.
 #pragma once
 
-#include <string_view>
+#include <array>
+#include <string>
+
+#include "base/failure_exit.h"
 
 namespace kestra {
 
-struct Run;
+class ChannelTable;
+class ProgressScreen;
 
-inline constexpr std::string_view kConfigurationFileName = "KESTRA.DAT";
+inline constexpr int kSlotCount = 25;
 
-// Reads line 1 into reportPath and up to 25 fields into logSlots; the field whose reading
-// reaches the end of the file is kept. Throws RunFailure under DatNotFound (cannot open),
-// DatMissingPath (no first line, or one beginning with "0") or DatMissingExtensions (no
-// extension field can be read), and leaves DatMissingExtensions armed on return.
-void ReadConfiguration(Run& run);
+struct Configuration {
+  std::string reportPath;
+  std::array<std::string, kSlotCount> logSlots;  // slot i at index i - 1
+};
+
+// Reads line 1 of KESTRA.DAT (on the input channel) into reportPath and up to 25 fields into
+// logSlots; the field whose reading reaches the end of the file is kept. Throws RunFailure
+// under DatNotFound (cannot open), DatMissingPath (no first line, or one beginning with "0")
+// or DatMissingExtensions (no extension field can be read), and leaves DatMissingExtensions
+// armed on return.
+Configuration ReadConfiguration(ChannelTable& channels, ProgressScreen& screen,
+                                ArmedExit& armedExit);
 
 }  // namespace kestra

@@ -5,48 +5,51 @@
 #include <string>
 #include <vector>
 
-#include "run/run_failure.h"
-#include "support/run_fixture.h"
+#include "base/run_failure.h"
+#include "console/progress_screen.h"
+#include "support/scratch_directory.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 namespace {
 
-using testing::RunFixture;
-
-struct Configuration {
+struct ReadResult {
   std::string reportPath;
   std::vector<std::string> slots;  // up to the last filled one
   std::optional<FailureExit> failure = std::nullopt;
 
-  bool operator==(const Configuration&) const = default;
+  bool operator==(const ReadResult&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Configuration& c) {
+std::ostream& operator<<(std::ostream& out, const ReadResult& c) {
   out << "path \"" << c.reportPath << "\" slots";
   for (const std::string& slot : c.slots) out << " \"" << slot << "\"";
   if (c.failure) out << " failure " << static_cast<int>(*c.failure);
   return out;
 }
 
-Configuration Read(std::string_view bytes) {
-  RunFixture f;
-  f.dir.Write("KESTRA.DAT", bytes);
-  Run run(f.context);
-  Configuration result;
+ReadResult Read(std::string_view bytes) {
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.DAT", bytes);
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  ReadResult result;
+  kestra::Configuration read;
   try {
-    ReadConfiguration(run);
+    read = ReadConfiguration(channels, screen, armedExit);
   } catch (const RunFailure&) {
-    result.failure = run.state.armedExit;
+    result.failure = armedExit;
     return result;
   }
-  EXPECT_FALSE(run.channels.IsOpen(kInputChannel));
-  EXPECT_EQ(run.state.armedExit, FailureExit::DatMissingExtensions);
-  result.reportPath = run.state.reportPath;
+  EXPECT_FALSE(channels.IsOpen(kInputChannel));
+  EXPECT_EQ(armedExit, FailureExit::DatMissingExtensions);
+  result.reportPath = read.reportPath;
   size_t filled = 0;
   for (size_t i = 0; i < kSlotCount; ++i) {
-    if (!run.state.logSlots[i].empty()) filled = i + 1;
+    if (!read.logSlots[i].empty()) filled = i + 1;
   }
-  result.slots.assign(run.state.logSlots.begin(), run.state.logSlots.begin() + filled);
+  result.slots.assign(read.logSlots.begin(), read.logSlots.begin() + filled);
   return result;
 }
 
@@ -68,7 +71,7 @@ TEST(ConfigurationTest, ReportPathAndSlots) {
   static const struct {
     const char* name;
     std::string bytes;
-    Configuration expected;
+    ReadResult expected;
   } cases[] = {
       {"worked example", "C:\\BBS\\DISPLAY\\NEWUP\r\n1,2\r\n3", {"C:\\BBS\\DISPLAY\\NEWUP", {"1", "2", "3"}}},
       {"one line of extensions", "NEWUP\r\n1,2,3\r\n", {"NEWUP", {"1", "2", "3"}}},

@@ -1,9 +1,9 @@
 // Reading the exclusion list.
 #include "config/exclusion_list.h"
 
-#include <string>
-
-#include "run/run.h"
+#include "base/file_names.h"
+#include "console/progress_screen.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 
@@ -16,27 +16,29 @@ constexpr bool ShowsLabelAfter(int stored) {
 
 }  // namespace
 
-void ReadExclusionList(Run& run) {
-  RunState& state = run.state;
-  ArmExit(state, FailureExit::ExcNotFound);
-  FieldReader& file = run.channels.OpenForInput(kInputChannel, kExclusionFileName);
+ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
+                                 ArmedExit& armedExit) {
+  ExclusionTable table;
+  ArmExit(armedExit, FailureExit::ExcNotFound);
+  FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
   int stored = 0;
   for (;;) {
     const std::string_view field = file.ReadField();
     if (field.empty()) break;
     if (stored > 0 || field.front() != '*') {
-      std::string& entry = state.exclusionTable[static_cast<size_t>(stored++)];
+      std::string& entry = table[static_cast<size_t>(stored++)];
       entry = "(Area ";
       entry += field;
       entry += ')';
-      if (ShowsLabelAfter(stored)) run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+      if (ShowsLabelAfter(stored)) screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
       if (stored == kExclusionCount) break;
     }
     if (file.AtEnd()) break;
   }
-  run.screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
-  run.channels.CloseAll();
-  run.screen.ResetSpinner(ScreenPhase::ExclusionPhase);
+  screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
+  channels.CloseAll();
+  screen.ResetSpinner(ScreenPhase::ExclusionPhase);
+  return table;
 }
 
 }  // namespace kestra

@@ -1,18 +1,26 @@
 // KESTRA.EXC: the file areas whose uploads are left out of the report.
 #pragma once
 
-#include <string_view>
+#include <array>
+#include <string>
+
+#include "base/failure_exit.h"
 
 namespace kestra {
 
-struct Run;
+class ChannelTable;
+class ProgressScreen;
 
-inline constexpr std::string_view kExclusionFileName = "KESTRA.EXC";
+inline constexpr int kExclusionCount = 25;
 
-// Reads KESTRA.EXC into exclusionTable as "(Area " + area + ")" entries: "*" comments before
-// the first area are skipped, an empty field ends the list, at most 25 entries are kept, and
-// the last field of the file counts like any other. Throws RunFailure (exit ExcNotFound armed)
-// when the file cannot be opened or a field cannot be read.
-void ReadExclusionList(Run& run);
+// AreaTags of the excluded areas, "(Area 12)"; unused entries are empty.
+using ExclusionTable = std::array<std::string, kExclusionCount>;
+
+// Reads KESTRA.EXC on the input channel into "(Area " + area + ")" entries: "*" comments
+// before the first area are skipped, an empty field ends the list, at most 25 entries are
+// kept, and the last field of the file counts like any other. Arms ExcNotFound first; throws
+// RunFailure when the file cannot be opened or a field cannot be read.
+ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
+                                 ArmedExit& armedExit);
 
 }  // namespace kestra

@@ -5,28 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "run/run_failure.h"
-#include "support/run_fixture.h"
+#include "base/run_failure.h"
+#include "console/progress_screen.h"
+#include "support/scratch_directory.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 namespace {
 
-using testing::RunFixture;
-
 // The stored entries, or {"<fail>"} when reading the list fails.
 std::vector<std::string> Entries(std::string_view bytes) {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", bytes);
-  Run run(f.context);
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.EXC", bytes);
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  ExclusionTable table;
   try {
-    ReadExclusionList(run);
+    table = ReadExclusionList(channels, screen, armedExit);
   } catch (const RunFailure&) {
     return {"<fail>"};
   }
-  EXPECT_FALSE(run.channels.IsOpen(kInputChannel));
-  EXPECT_EQ(run.state.armedExit, FailureExit::ExcNotFound);
+  EXPECT_FALSE(channels.IsOpen(kInputChannel));
+  EXPECT_EQ(armedExit, FailureExit::ExcNotFound);
   std::vector<std::string> entries;
-  for (const std::string& entry : run.state.exclusionTable) {
+  for (const std::string& entry : table) {
     if (!entry.empty()) entries.push_back(entry);
   }
   return entries;

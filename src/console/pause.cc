@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "run/stop_signal.h"
+#include "base/stop_signal.h"
 
 namespace kestra {
 

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "run/stop_signal.h"
+#include "base/stop_signal.h"
 
 namespace kestra {
 namespace {

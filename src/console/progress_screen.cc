@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/box_drawing.h"
+#include "base/file_names.h"
 #include "console/pause.h"
 #include "console/terminal.h"
 #include "settings.h"
@@ -13,20 +15,21 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// Code page 437 bytes of the layout.
-constexpr unsigned char kShade = 178;
-constexpr unsigned char kSingleVertical = 179;
-constexpr unsigned char kWindowTopRight = 184;
-constexpr unsigned char kDoubleVertical = 186;
-constexpr unsigned char kBannerTopRight = 187;
-constexpr unsigned char kBannerBottomRight = 188;
-constexpr unsigned char kWindowBottomRight = 190;
-constexpr unsigned char kBannerBottomLeft = 200;
-constexpr unsigned char kBannerTopLeft = 201;
-constexpr unsigned char kDoubleHorizontal = 205;
-constexpr unsigned char kWindowBottomLeft = 212;
-constexpr unsigned char kWindowTopLeft = 213;
-constexpr unsigned char kBlank = 255;
+// The layout's frames: the banner boxes in double lines, the window with double top and bottom
+// edges and single sides.
+constexpr char kShade = box::kShade;
+constexpr char kSingleVertical = box::kSingleVertical;
+constexpr char kWindowTopRight = box::kDownSingleLeftDouble;
+constexpr char kDoubleVertical = box::kDoubleVertical;
+constexpr char kBannerTopRight = box::kDoubleDownLeft;
+constexpr char kBannerBottomRight = box::kDoubleUpLeft;
+constexpr char kWindowBottomRight = box::kUpSingleLeftDouble;
+constexpr char kBannerBottomLeft = box::kDoubleUpRight;
+constexpr char kBannerTopLeft = box::kDoubleDownRight;
+constexpr char kDoubleHorizontal = box::kDoubleHorizontal;
+constexpr char kWindowBottomLeft = box::kUpSingleRightDouble;
+constexpr char kWindowTopLeft = box::kDownSingleRightDouble;
+constexpr char kBlank = box::kBlank;
 
 constexpr std::string_view kSpinnerGlyphs = "-\\|/";
 constexpr std::string_view kThankYou = "Thank You For Using KESTRA";
@@ -36,11 +39,9 @@ constexpr std::string_view kThankYou = "Thank You For Using KESTRA";
 constexpr steady_clock::duration kFrameInterval = std::chrono::milliseconds(33);
 constexpr int kTicksPerClockCheck = 512;
 
-std::string Repeat(unsigned char byte, int count) {
-  return std::string(static_cast<std::size_t>(count), static_cast<char>(byte));
-}
+std::string Repeat(char byte, int count) { return std::string(static_cast<std::size_t>(count), byte); }
 
-std::string Byte(unsigned char byte) { return Repeat(byte, 1); }
+std::string Byte(char byte) { return Repeat(byte, 1); }
 
 int PhaseRow(ScreenPhase phase) {
   switch (phase) {
@@ -135,19 +136,18 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
   if (phase == ScreenPhase::ReportPhase) {
     std::string label = "Writing ";
     label += detail;
-    label += ".BBS";
+    label += kReportExtension;
     console_.SetColours(0, 7);
     console_.MoveCursor(row, 12);
     console_.PrintTab(ReportLabelColumn(label.size()));
     console_.PrintText(label);
   } else {
-    std::string label;
+    std::string label = "Reading ";
     if (phase == ScreenPhase::LogPhase) {
-      label = "Reading ACTIVITY.";
+      label += kActivityLogPrefix;
       label += detail;
     } else {
-      label =
-          phase == ScreenPhase::ConfigurationPhase ? "Reading KESTRA.DAT" : "Reading KESTRA.EXC";
+      label += phase == ScreenPhase::ConfigurationPhase ? kConfigurationFileName : kExclusionFileName;
     }
     console_.SetColours(1, 7);
     console_.MoveCursor(row, 28);

@@ -11,19 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "run/stop_signal.h"
+#include "base/cp437.h"
+#include "base/stop_signal.h"
+#include "base/text_colour.h"
 
 namespace kestra {
 
 namespace {
 
-// Palette order differs: the console's 1 is blue and 4 red, the terminal's the other way round.
-constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
+// The terminal numbers its colours in the ANSI order, as curses' COLOR_ constants do.
 short TerminalColour(int colour) {
-  return static_cast<short>((colour & 8) + kTerminalColour[colour & 7]);
+  return static_cast<short>((colour & 8) + AnsiColourNumber(colour & 7));
 }
 
 bool TermIsSetAndNotDumb() {

@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "base/file_names.h"
+#include "base/stop_signal.h"
+#include "console/progress_screen.h"
 #include "logs/call_header.h"
+#include "logs/upload_entry.h"
 #include "logs/upload_line.h"
-#include "run/run.h"
-#include "run/stop_signal.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 
@@ -16,45 +19,52 @@ enum class ScanState { SeekingHeader, InCall };
 
 }  // namespace
 
-void ScanActivityLog(Run& run) {
-  RunState& state = run.state;
-  ProgressScreen& screen = run.screen;
-  ArmExit(state, FailureExit::LogNotFound);
-  std::string name(kActivityLogPrefix);
-  name += state.currentExtension;
-  FieldReader& log = run.channels.OpenForInput(kInputChannel, name);
-  screen.ShowPhaseLabel(ScreenPhase::LogPhase, state.currentExtension);
+CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink,
+                         ProgressScreen& screen, ArmedExit& armedExit)
+    : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
+void CallScanner::ScanActivityLog(FieldReader& log) {
   ScanState scan = ScanState::SeekingHeader;
   do {
     ThrowIfStopped();
     const std::string_view line = log.ReadLine();
-    state.currentLine = line;
     if (scan == ScanState::SeekingHeader) {
-      screen.TickSpinner(ScreenPhase::LogPhase);
+      screen_.TickSpinner(ScreenPhase::LogPhase);
       if (IsCallHeader(line)) {
         const CallerNames names = CutCallerNames(line);
-        state.callerFullName = names.fullName;
-        state.callerFirstName = names.firstName;
+        callerFullName_ = names.fullName;
+        callerFirstName_ = names.firstName;
         scan = ScanState::InCall;
       }
     } else if (IsCallTerminator(line)) {
-      state.callerFullName.clear();
-      state.entryFileName.clear();
-      state.heldFileName.clear();
+      callerFullName_.clear();
+      heldFileName_.clear();
       scan = ScanState::SeekingHeader;
     } else {
-      state.entryFileName.clear();
-      ArmExit(state, FailureExit::Quiet);
-      if (ExamineActivityLine(run, line) == LineVerdict::AreaExcluded) {
-        scan = ScanState::SeekingHeader;
+      ArmExit(armedExit_, FailureExit::Quiet);
+      switch (ExamineActivityLine(line, exclusions_, heldFileName_)) {
+        case LineVerdict::Recorded:
+          sink_.TakeUpload(UploadEntry{heldFileName_, callerFullName_, callerFirstName_});
+          break;
+        case LineVerdict::AreaExcluded:
+          scan = ScanState::SeekingHeader;
+          break;
+        case LineVerdict::NotAnUpload:
+          break;
       }
     }
   } while (!log.AtEnd());
+}
 
-  state.currentLine = {};
-  screen.MarkPhaseDone(ScreenPhase::LogPhase);
-  run.channels.CloseChannel(kInputChannel);
+void CallScanner::ReadActivityLog(ChannelTable& channels, std::string_view extension) {
+  ArmExit(armedExit_, FailureExit::LogNotFound);
+  std::string name(kActivityLogPrefix);
+  name += extension;
+  FieldReader& log = channels.OpenForInput(kInputChannel, name);
+  screen_.ShowPhaseLabel(ScreenPhase::LogPhase, extension);
+  ScanActivityLog(log);
+  screen_.MarkPhaseDone(ScreenPhase::LogPhase);
+  channels.CloseChannel(kInputChannel);
 }
 
 }  // namespace kestra

@@ -5,37 +5,47 @@
 #include <string>
 #include <vector>
 
-#include "support/run_fixture.h"
+#include "base/run_failure.h"
+#include "console/progress_screen.h"
+#include "logs/upload_entry.h"
+#include "support/memory_reader.h"
+#include "support/scratch_directory.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 namespace {
 
-using testing::CrLfLines;
-using testing::ErrorEntry;
-using testing::RunFixture;
-
-// The upload lines of a report, each shortened to "file/full name/first name".
-std::vector<std::string> Uploads(const std::string& report) {
-  static constexpr std::string_view kLead = "@0A@ ";
-  static constexpr std::string_view kBy = "@0E@ was uploaded by @0A@";
-  static constexpr std::string_view kThanks = "@0E@.....thanks@0A@ ";
-  static constexpr std::string_view kEnd = "@0E@.\r";
-  std::vector<std::string> uploads;
-  size_t start = 0;
-  for (size_t end = report.find('\n'); end != std::string::npos; end = report.find('\n', start)) {
-    std::string_view line(report.data() + start, end - start);
-    start = end + 1;
-    if (!line.starts_with(kLead) || !line.ends_with(kEnd)) continue;
-    line.remove_prefix(kLead.size());
-    line.remove_suffix(kEnd.size());
-    const size_t by = line.find(kBy);
-    const size_t thanks = line.find(kThanks);
-    uploads.push_back(std::string(line.substr(0, by)) + "/" +
-                      std::string(line.substr(by + kBy.size(), thanks - by - kBy.size())) + "/" +
-                      std::string(line.substr(thanks + kThanks.size())));
+// Keeps each upload as "file/full name/first name".
+class RecordingSink : public UploadSink {
+ public:
+  void TakeUpload(const UploadEntry& entry) override {
+    uploads.push_back(std::string(entry.fileName) + "/" + std::string(entry.fullName) + "/" +
+                      std::string(entry.firstName));
   }
-  return uploads;
+  std::vector<std::string> uploads;
+};
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
 }
+
+// Area 3 is excluded.
+struct ScanFixture {
+  ScanFixture() { exclusions[0] = "(Area 3)"; }
+
+  void Scan(const std::vector<std::string>& lines) {
+    const auto log = testing::ReaderOver(CrLfLines(lines));
+    scanner.ScanActivityLog(*log);
+  }
+
+  ExclusionTable exclusions;
+  RecordingSink sink;
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  CallScanner scanner{exclusions, sink, screen, armedExit};
+};
 
 const std::string kJane = "14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91";
 const std::string kBob = "09:03 BOB SMITH [SPRINGFIELD, IL] 12/23/26";
@@ -50,14 +60,10 @@ struct ScanCase {
   std::vector<std::string> expected;
 };
 
-void ExpectUploads(const ScanCase& c, std::string_view exclusions = "3\r\n\r\n") {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", exclusions);
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
-  f.dir.Write("ACTIVITY.001", CrLfLines(c.log));
-  EXPECT_EQ(f.RunOnce(), 0);
-  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR")) << c.name << ": " << f.dir.Read("KESTRA.ERR");
-  EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")), c.expected) << c.name;
+void ExpectUploads(const ScanCase& c) {
+  ScanFixture f;
+  f.Scan(c.log);
+  EXPECT_EQ(f.sink.uploads, c.expected) << c.name;
 }
 
 TEST(ActivityLogTest, Calls) {
@@ -108,68 +114,42 @@ TEST(ActivityLogTest, Calls) {
   for (const auto& c : cases) ExpectUploads(c);
 }
 
-TEST(ActivityLogTest, SlotsAreVisitedInOrderUpToTheFirstEmptyOne) {
-  static const struct {
-    const char* name;
-    std::string configuration;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"two slots", "NEWUP\r\n001\r\n002\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "TWO.ZIP/BOB SMITH/BOB"}},
-      {"same log twice", "NEWUP\r\n001,001\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "ONE.ZIP/JANE Q DOE/JANE"}},
-      {"gap stops the visit", "NEWUP\r\n001,,002\r\n", {"ONE.ZIP/JANE Q DOE/JANE"}},
-      {"empty first slot still visited", "NEWUP\r\n\r\n002\r\n", {"DOT.ZIP/BOB SMITH/BOB", "TWO.ZIP/BOB SMITH/BOB"}},
-      {"reverse order", "NEWUP\r\n002\r\n001\r\n", {"TWO.ZIP/BOB SMITH/BOB", "ONE.ZIP/JANE Q DOE/JANE"}},
-  };
-  for (const auto& c : cases) {
-    RunFixture f;
-    f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-    f.dir.Write("KESTRA.DAT", c.configuration);
-    f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
-    f.dir.Write("ACTIVITY.002", CrLfLines({kBob, Upload("TWO.ZIP", "5"), kEnd}));
-    f.dir.Write("ACTIVITY.", CrLfLines({kBob, Upload("DOT.ZIP", "5"), kEnd}));
-    f.RunOnce();
-    EXPECT_FALSE(f.dir.Exists("KESTRA.ERR")) << c.name;
-    EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")), c.expected) << c.name;
-  }
-}
-
 TEST(ActivityLogTest, EachLogStartsOutsideACallAndTheHeldFileNameCarriesOver) {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
-  f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("FIRST.ZIP", "5")}));  // no terminator
-  f.dir.Write("ACTIVITY.002", CrLfLines({Upload("OUTSIDE.ZIP", "5"), kBob,
-                                         "      * File  [X.ZIP] UPLOADED (Area 1)", kEnd}));
-  f.RunOnce();
-  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
-  EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")),
+  ScanFixture f;
+  f.Scan({kJane, Upload("FIRST.ZIP", "5")});  // no terminator
+  f.Scan({Upload("OUTSIDE.ZIP", "5"), kBob, "      * File  [X.ZIP] UPLOADED (Area 1)", kEnd});
+  EXPECT_EQ(f.sink.uploads,
             (std::vector<std::string>{"FIRST.ZIP/JANE Q DOE/JANE", "FIRST.ZIP/BOB SMITH/BOB"}));
 }
 
-TEST(ActivityLogTest, AllTwentyFiveSlotsNamingOneLog) {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-  std::string configuration = "NEWUP\r\n";
-  for (int i = 0; i < 26; ++i) configuration += "bbs\r\n";
-  f.dir.Write("KESTRA.DAT", configuration);
-  f.dir.Write("ACTIVITY.BBS", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
-  f.RunOnce();
-  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(Uploads(report), std::vector<std::string>(25, "ONE.ZIP/JANE Q DOE/JANE"));
-  EXPECT_NE(report.find("A total of@0F@ 25 @0B@"), std::string::npos);
+TEST(ActivityLogTest, QuietIsArmedFromTheFirstLineInsideACall) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> log;
+    ArmedExit armed;
+  } cases[] = {
+      {"no call", {"noise", "more noise"}, std::nullopt},
+      {"header on the last line", {"noise", kJane}, std::nullopt},
+      {"a line inside a call", {kJane, "menu"}, FailureExit::Quiet},
+      {"stays armed after the call", {kJane, "menu", kEnd, "noise"}, FailureExit::Quiet},
+  };
+  for (const auto& c : cases) {
+    ScanFixture f;
+    f.Scan(c.log);
+    EXPECT_EQ(f.armedExit, c.armed) << c.name;
+  }
 }
 
-TEST(ActivityLogTest, MissingSecondLogKeepsTheFirstLogsLines) {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
-  f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
-  f.RunOnce();
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(Uploads(report), std::vector<std::string>{"ONE.ZIP/JANE Q DOE/JANE"});
-  EXPECT_EQ(report.find("A total of"), std::string::npos);
-  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not find ACTIVITY.002"));
+TEST(ActivityLogTest, ReadActivityLogOpensAndClosesTheLog) {
+  testing::ScratchDirectory dir;
+  dir.Write("activity.001", CrLfLines({kJane, Upload("A.ZIP", "5"), kEnd}));
+  ChannelTable channels(dir.path());
+  ScanFixture f;
+  f.scanner.ReadActivityLog(channels, "001");
+  EXPECT_EQ(f.sink.uploads, std::vector<std::string>{"A.ZIP/JANE Q DOE/JANE"});
+  EXPECT_FALSE(channels.IsOpen(kInputChannel));
+  EXPECT_THROW(f.scanner.ReadActivityLog(channels, "002"), RunFailure);
+  EXPECT_EQ(f.armedExit, FailureExit::LogNotFound);
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "report/report_writer.h"
-#include "run/run.h"
-
 namespace kestra {
 
 namespace {
@@ -19,15 +16,6 @@ constexpr size_t kBracketLast = 18;
 constexpr size_t kOpenBracketColumn = 14;
 constexpr size_t kTagWindow = 26;      // the AreaTag's "(" stands in the last 26 characters
 constexpr size_t kTagMinimum = 8;      // its ")" is the 8th character or later
-
-// Writes the upload under the current caller's names and counts it.
-void RecordUpload(Run& run) {
-  RunState& state = run.state;
-  state.entryFileName = state.heldFileName;
-  WriteUploadLine(run, UploadEntry{state.entryFileName, state.callerFullName,
-                                   state.callerFirstName});
-  ++state.uploadTotal;
-}
 
 }  // namespace
 
@@ -88,14 +76,13 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return CutUploadFields(line);
 }
 
-LineVerdict ExamineUploadCandidate(Run& run, std::string_view line) {
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+                                   std::string& heldFileName) {
   if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
   const UploadLineCuts cuts = CutUploadFields(line);
-  RunState& state = run.state;
-  if (IsExcludedArea(cuts.areaTag, state.exclusionTable)) return LineVerdict::AreaExcluded;
+  if (IsExcludedArea(cuts.areaTag, exclusions)) return LineVerdict::AreaExcluded;
   if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
-  if (cuts.fileName) state.heldFileName = *cuts.fileName;
-  RecordUpload(run);
+  if (cuts.fileName) heldFileName = *cuts.fileName;
   return LineVerdict::Recorded;
 }
 

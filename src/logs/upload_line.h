@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "config/exclusion_list.h"
 
 namespace kestra {
-
-struct Run;
 
 enum class LineVerdict { NotAnUpload, Recorded, AreaExcluded };
 
@@ -40,7 +39,8 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line);
 inline constexpr std::string_view kUploadPrefix = "      * File";
 
 // ExamineActivityLine for a line that begins with kUploadPrefix.
-LineVerdict ExamineUploadCandidate(Run& run, std::string_view line);
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+                                   std::string& heldFileName);
 
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
 // must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
@@ -65,15 +65,16 @@ inline bool MayHoldUploadedWord(std::string_view line) {
   return (pairs(19) | (pairs(27) & firstTwo)) != 0;
 }
 
-// Examines a line read inside a call: an upload outside the excluded areas is written to the
-// report and counted; one inside them answers AreaExcluded. Throws RunFailure when the report
-// cannot be written.
-inline LineVerdict ExamineActivityLine(Run& run, std::string_view line) {
+// Examines a line read inside a call: an upload outside the excluded areas answers Recorded
+// with its file name in heldFileName (a line without the "[" before the name keeps the name
+// held from the call's earlier upload); one inside them answers AreaExcluded.
+inline LineVerdict ExamineActivityLine(std::string_view line, const ExclusionTable& exclusions,
+                                       std::string& heldFileName) {
   // Most lines of a call are not uploads and are told apart here: by their first 12 bytes, and
   // for the usual length of a "* File" line by where "UP" stands.
   if (!line.starts_with(kUploadPrefix)) return LineVerdict::NotAnUpload;
   if (line.size() >= 36 && !MayHoldUploadedWord(line)) return LineVerdict::NotAnUpload;
-  return ExamineUploadCandidate(run, line);
+  return ExamineUploadCandidate(line, exclusions, heldFileName);
 }
 
 }  // namespace kestra

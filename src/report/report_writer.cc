@@ -1,12 +1,14 @@
-// Writing the report. Every fixed text of the file is one constant below; CP437 box bytes are
-// written as \x escapes.
+// Writing the report. Every fixed text of the file is one constant below.
 #include "report/report_writer.h"
 
 #include <string>
 
-#include "run/run.h"
-#include "run/stamps.h"
+#include "base/box_drawing.h"
+#include "base/file_names.h"
+#include "base/stamps.h"
+#include "console/progress_screen.h"
 #include "settings.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 
@@ -34,106 +36,107 @@ constexpr std::string_view kTitle = "@1F@  BBS DAILY UPLOAD REPORT@1A@    [KESTR
 constexpr std::string_view kWhite = "@0F@";
 constexpr std::string_view kPause = "@PAUSE@";
 
-constexpr char kSingleVertical = '\xB3';
-constexpr char kLeftDoubleJoin = '\xB5';   // vertical single and left double
-constexpr char kTopRight = '\xB8';
-constexpr char kBottomRight = '\xBE';
-constexpr char kSingleHorizontal = '\xC4';
-constexpr char kRightDoubleJoin = '\xC6';  // vertical single and right double
-constexpr char kDoubleHorizontal = '\xCD';
-constexpr char kBottomLeft = '\xD4';
-constexpr char kTopLeft = '\xD5';
+using box::kDoubleHorizontal;
+using box::kSingleHorizontal;
+using box::kSingleVertical;
+// The title box: double top and bottom edges, single sides, the tagline set into the bottom.
+constexpr char kTopLeft = box::kDownSingleRightDouble;
+constexpr char kTopRight = box::kDownSingleLeftDouble;
+constexpr char kBottomLeft = box::kUpSingleRightDouble;
+constexpr char kBottomRight = box::kUpSingleLeftDouble;
+constexpr char kLeftDoubleJoin = box::kVerticalSingleLeftDouble;
+constexpr char kRightDoubleJoin = box::kVerticalSingleRightDouble;
 
 constexpr size_t kFrameWidth = 79;
 constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its four edge bytes
-
-LineWriter& Report(Run& run) { return run.channels.Writer(kReportChannel); }
-
-void Tick(Run& run) { run.screen.TickSpinner(ScreenPhase::ReportPhase); }
-
-void PrintLine(LineWriter& report, std::string_view text) { report.PrintText(text, ItemEnd::LineEnd); }
-
-// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code.
-void PrintCallerText(LineWriter& report, std::string_view text) {
-  for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@')) {
-    report.PrintText(text.substr(0, at), ItemEnd::Join);
-    report.PrintText(kCallerAt, ItemEnd::Join);
-    text.remove_prefix(at + 1);
-  }
-  report.PrintText(text, ItemEnd::Join);
-}
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
 }  // namespace
 
-void BeginReport(Run& run) {
-  RunState& state = run.state;
-  state.uploadTotal = 0;
-  const std::string name = state.reportPath + std::string(kReportExtension);
-  LineWriter& report = run.channels.OpenForOutput(kReportChannel, name);
-  run.screen.ShowPhaseLabel(ScreenPhase::ReportPhase, state.reportPath);
-  const std::string date = TakeDateStamp(run.context.clock());
+ReportWriter::ReportWriter(ChannelTable& channels, ProgressScreen& screen)
+    : channels_(channels), screen_(screen) {}
 
-  PrintLine(report, kHeaderStart);
-  Tick(run);
+void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
+
+void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
+
+// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code.
+void ReportWriter::PrintCallerText(std::string_view text) {
+  for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@')) {
+    report_->PrintText(text.substr(0, at), ItemEnd::Join);
+    report_->PrintText(kCallerAt, ItemEnd::Join);
+    text.remove_prefix(at + 1);
+  }
+  report_->PrintText(text, ItemEnd::Join);
+}
+
+void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
+  uploadTotal_ = 0;
+  const std::string name = std::string(reportPath) + std::string(kReportExtension);
+  report_ = &channels_.OpenForOutput(kReportChannel, name);
+  LineWriter& report = *report_;
+  screen_.ShowPhaseLabel(ScreenPhase::ReportPhase, reportPath);
+  const std::string date = TakeDateStamp(clock());
+
+  PrintLine(kHeaderStart);
+  Tick();
   report.PrintText(kRed, ItemEnd::Join);
-  PrintLine(report, Repeat(kDoubleHorizontal, kFrameWidth));
-  Tick(run);
+  PrintLine(Repeat(kDoubleHorizontal, kFrameWidth));
+  Tick();
   report.PrintText(kDateLead, ItemEnd::Join);
   report.PrintText(date, ItemEnd::Join);
-  PrintLine(report, kDateTail);
-  Tick(run);
+  PrintLine(kDateTail);
+  Tick();
   report.PrintText(kRed, ItemEnd::Join);
   report.PrintText(Repeat(kSingleHorizontal, kFrameWidth), ItemEnd::Join);
-  PrintLine(report, kLightGreen);
-  Tick(run);
+  PrintLine(kLightGreen);
+  Tick();
 }
 
-void WriteUploadLine(Run& run, const UploadEntry& entry) {
-  ++run.state.uploadsWritten;
-  LineWriter& report = Report(run);
+void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
+  LineWriter& report = *report_;
   report.PrintText(kUploadLead, ItemEnd::Join);
-  PrintCallerText(report, entry.fileName);
+  PrintCallerText(entry.fileName);
   report.PrintText(kUploadedBy, ItemEnd::Join);
-  PrintCallerText(report, entry.fullName);
+  PrintCallerText(entry.fullName);
   report.PrintText(kThanks, ItemEnd::Join);
-  PrintCallerText(report, entry.firstName);
-  PrintLine(report, kUploadEnd);
-  Tick(run);
+  PrintCallerText(entry.firstName);
+  PrintLine(kUploadEnd);
+  ++uploadTotal_;
+  Tick();
 }
 
-void FinishReport(Run& run) {
-  RunState& state = run.state;
-  LineWriter& report = Report(run);
-  if (state.uploadsWritten > 0) {
-    Tick(run);
+void ReportWriter::FinishReport(std::string_view clockStamp) {
+  LineWriter& report = *report_;
+  if (uploadTotal_ > 0) {
+    Tick();
   } else {
-    for (int i = 0; i < kBlankLinesAroundNoUploads; ++i) PrintLine(report, kBlankLine);
-    PrintLine(report, kNoUploads);
-    for (int i = 0; i < kBlankLinesAroundNoUploads; ++i) PrintLine(report, kBlankLine);
+    for (int i = 0; i < kBlankLinesAroundNoUploads; ++i) PrintLine(kBlankLine);
+    PrintLine(kNoUploads);
+    for (int i = 0; i < kBlankLinesAroundNoUploads; ++i) PrintLine(kBlankLine);
   }
 
-  Tick(run);
+  Tick();
   report.PrintText(kRed, ItemEnd::Join);
-  PrintLine(report, Repeat(kSingleHorizontal, kFrameWidth));
-  Tick(run);
-  Tick(run);
+  PrintLine(Repeat(kSingleHorizontal, kFrameWidth));
+  Tick();
+  Tick();
   report.PrintText(kTotalLead, ItemEnd::Join);
-  report.PrintNumber(state.uploadTotal, ItemEnd::Join);
+  report.PrintNumber(uploadTotal_, ItemEnd::Join);
   report.PrintText(kTotalTail, ItemEnd::Join);
-  PrintLine(report, state.clockStamp);
-  Tick(run);
+  PrintLine(clockStamp);
+  Tick();
   report.PrintText(kRed, ItemEnd::Join);
-  PrintLine(report, kTopLeft + Repeat(kDoubleHorizontal, kFrameWidth - 2) + kTopRight);
-  Tick(run);
+  PrintLine(kTopLeft + Repeat(kDoubleHorizontal, kFrameWidth - 2) + kTopRight);
+  Tick();
   report.PrintText(kRed, ItemEnd::Join);
   report.PrintText(std::string_view(&kSingleVertical, 1), ItemEnd::Join);
   report.PrintText(kTitle, ItemEnd::Join);
   report.PrintText(settings::reportCredit, ItemEnd::Join);
   report.PrintText(kRed, ItemEnd::Join);
-  PrintLine(report, std::string_view(&kSingleVertical, 1));
-  Tick(run);
+  PrintLine(std::string_view(&kSingleVertical, 1));
+  Tick();
   const size_t left = (kTaglineRoom - settings::reportTagline.size()) / 2;
   const size_t right = kTaglineRoom - settings::reportTagline.size() - left;
   report.PrintText(kRed, ItemEnd::Join);
@@ -141,13 +144,13 @@ void FinishReport(Run& run) {
   report.PrintText(kWhite, ItemEnd::Join);
   report.PrintText(settings::reportTagline, ItemEnd::Join);
   report.PrintText(kRed, ItemEnd::Join);
-  PrintLine(report, kRightDoubleJoin + Repeat(kDoubleHorizontal, right) + kBottomRight);
-  Tick(run);
-  PrintLine(report, kBlankLine);
-  PrintLine(report, kPause);
+  PrintLine(kRightDoubleJoin + Repeat(kDoubleHorizontal, right) + kBottomRight);
+  Tick();
+  PrintLine(kBlankLine);
+  PrintLine(kPause);
 
-  run.screen.MarkPhaseDone(ScreenPhase::ReportPhase);
-  run.channels.CloseAll();
+  screen_.MarkPhaseDone(ScreenPhase::ReportPhase);
+  channels_.CloseAll();
 }
 
 }  // namespace kestra

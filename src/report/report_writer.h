@@ -2,31 +2,47 @@
 // (or the no-uploads block), total and title box, written as the logs are read.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "base/local_time.h"
+#include "logs/upload_entry.h"
 
 namespace kestra {
 
-struct Run;
+class ChannelTable;
+class LineWriter;
+class ProgressScreen;
 
-inline constexpr std::string_view kReportExtension = ".BBS";
+class ReportWriter final : public UploadSink {
+ public:
+  // Writes on the report channel of channels and turns the report phase's spinner on screen.
+  ReportWriter(ChannelTable& channels, ProgressScreen& screen);
 
-// The record of one reported upload; any field may be empty.
-struct UploadEntry {
-  std::string_view fileName;
-  std::string_view fullName;
-  std::string_view firstName;
+  // Creates reportPath + ".BBS" (emptying an earlier report), shows the report phase and
+  // writes the header with the DateStamp of the clock's next reading. Throws RunFailure on
+  // the report channel when that fails.
+  void BeginReport(std::string_view reportPath, const LocalClock& clock);
+
+  // Writes the upload's line, "@" in the caller's texts written as "(at)", and counts it.
+  void WriteUploadLine(const UploadEntry& entry);
+  void TakeUpload(const UploadEntry& entry) override { WriteUploadLine(entry); }
+
+  // Writes the no-uploads block when no upload line was written, then the footer with the
+  // total and clockStamp, and closes every channel.
+  void FinishReport(std::string_view clockStamp);
+
+  uint64_t uploadTotal() const { return uploadTotal_; }
+
+ private:
+  void Tick();
+  void PrintLine(std::string_view text);
+  void PrintCallerText(std::string_view text);
+
+  ChannelTable& channels_;
+  ProgressScreen& screen_;
+  LineWriter* report_ = nullptr;
+  uint64_t uploadTotal_ = 0;
 };
-
-// Creates reportPath + ".BBS" (emptying an earlier report) and writes the header with the
-// current DateStamp. Throws RunFailure on the report channel when that fails.
-void BeginReport(Run& run);
-
-// Writes the upload's line, "@" in the caller's texts written as "(at)", and counts it in
-// uploadsWritten.
-void WriteUploadLine(Run& run, const UploadEntry& entry);
-
-// Writes the no-uploads block when no upload line was written, then the footer with the total
-// and the start-up ClockStamp, and closes every file.
-void FinishReport(Run& run);
 
 }  // namespace kestra

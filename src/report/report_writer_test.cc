@@ -3,146 +3,111 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "support/run_fixture.h"
+#include "console/progress_screen.h"
+#include "support/report_oracle.h"
+#include "support/scratch_directory.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 namespace {
 
-using testing::CrLfLines;
-using testing::RunFixture;
+using testing::ExpectedReport;
+using testing::ReportFooter;
+using testing::ReportHeader;
+using testing::ReportUpload;
 
-std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
+const LocalClock kClock = [] { return LocalTime{2026, 12, 23, 13, 5, 0, 0}; };
 
-const std::string kHeader = CrLfLines({
-    "@CLS@ @NOSTOP@",
-    "@0C@" + Repeat('\xCD', 79),
-    "@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@",
-    "@0C@" + Repeat('\xC4', 79) + "@0A@",
-});
+// A report written straight through the writer, in a scratch directory.
+struct ReportFixture {
+  std::string Write(const std::vector<UploadEntry>& entries, std::string_view path = "NEWUP",
+                    std::string_view clockStamp = "1:05pm") {
+    ReportWriter writer(channels, screen);
+    writer.BeginReport(path, kClock);
+    for (const UploadEntry& entry : entries) writer.WriteUploadLine(entry);
+    writer.FinishReport(clockStamp);
+    EXPECT_EQ(writer.uploadTotal(), entries.size());
+    EXPECT_FALSE(channels.IsOpen(kReportChannel));
+    return dir.Read(std::string(path) + ".BBS");
+  }
 
-const std::string kTitleRow =
-    "@0C@\xB3@1F@  BBS DAILY UPLOAD REPORT@1A@    [KESTRA v2.00]@1F@   Thanks to everyone who "
-    "uploads @0C@\xB3";
-
-std::string Footer(std::string_view total, std::string_view clock) {
-  return CrLfLines({
-      "@0C@" + Repeat('\xC4', 79),
-      " @0B@A total of@0F@ " + std::string(total) + " @0B@files have been uploaded today as of " +
-          std::string(clock),
-      "@0C@\xD5" + Repeat('\xCD', 77) + "\xB8",
-      kTitleRow,
-      "@0C@\xD4" + Repeat('\xCD', 23) + "\xB5@0F@ Keep those uploads coming! @0C@\xC6" +
-          Repeat('\xCD', 24) + "\xBE",
-      " ",
-      "@PAUSE@",
-  });
-}
-
-const std::string kNoUploads = CrLfLines({" ", " ", " ", " ",
-                                          "                     NO UPLOADS YET TODAY!", " ", " ",
-                                          " ", " "});
-
-void WriteBbs(RunFixture& f, const std::vector<std::string>& log) {
-  f.dir.Write("KESTRA.EXC", CrLfLines({"3", ""}));
-  f.dir.Write("KESTRA.DAT", CrLfLines({"NEWUP", "001"}));
-  f.dir.Write("ACTIVITY.001", CrLfLines(log));
-}
+  testing::ScratchDirectory dir;
+  ChannelTable channels{dir.path()};
+  ProgressScreen screen;
+};
 
 TEST(ReportWriterTest, NoUploads) {
-  RunFixture f;
-  WriteBbs(f, {"first line", "second line"});
-  EXPECT_EQ(f.RunOnce(), 0);
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(report, kHeader + kNoUploads + Footer("0", "1:05pm"));
+  ReportFixture f;
+  const std::string report = f.Write({});
+  EXPECT_EQ(report, ExpectedReport({}));
   EXPECT_EQ(report.size(), 764u);
-  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
-
-  RunFixture later;
-  later.now.hour = 22;
-  WriteBbs(later, {"first line", "second line"});
-  later.RunOnce();
-  EXPECT_EQ(later.dir.Read("NEWUP.BBS").size(), 765u);  // 10:05pm
+  ReportFixture later;
+  EXPECT_EQ(later.Write({}, "NEWUP", "10:05pm").size(), 765u);
 }
 
 TEST(ReportWriterTest, OneUploadAndTheTitleBox) {
-  RunFixture f;
-  WriteBbs(f, {"10:00 JOHN SMITH [HOMETOWN, USA] 12/23/26", "      * File [GAME.ZIP] UPLOADED (Area 2)",
-               "10:30 Time on 30 min, 30 remaining."});
-  f.RunOnce();
+  ReportFixture f;
+  const std::string report = f.Write({UploadEntry{"GAME.ZIP", "JOHN SMITH", "JOHN"}});
   const std::string line =
       "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@.";
   EXPECT_EQ(line.size(), 77u);
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(report, kHeader + line + "\r\n" + Footer("1", "1:05pm"));
+  EXPECT_EQ(report, ReportHeader() + line + "\r\n" + ReportFooter(1));
   EXPECT_EQ(report.size(), 775u);
 }
 
 TEST(ReportWriterTest, UploadLineFields) {
   static const struct {
     const char* name;
-    std::vector<std::string> log;
+    UploadEntry entry;
     std::string line;
   } cases[] = {
-      {"empty first name",
-       {"10:00  JOHN SMITH [HOMETOWN] 12/23/26", "      * File [GAME.ZIP] UPLOADED (Area 2)", "x"},
+      {"empty first name", {"GAME.ZIP", " JOHN SMITH", ""},
        "@0A@ GAME.ZIP@0E@ was uploaded by @0A@ JOHN SMITH@0E@.....thanks@0A@ @0E@."},
-      {"empty file name",
-       {"10:00 JOHN SMITH [HOMETOWN] 12/23/26", "      * File  [GAME.ZIP] UPLOADED (Area 2)", "x"},
+      {"empty file name", {"", "JOHN SMITH", "JOHN"},
        "@0A@ @0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@."},
-      {"@ in caller texts cannot form codes",
-       {"10:00 @0C@EVIL @CLS@ [HOMETOWN] 12/23/26", "      * File [@PAUSE@.Z] UPLOADED (Area 2)", "x"},
+      {"@ in caller texts cannot form codes", {"@PAUSE@.Z", "@0C@EVIL @CLS@", "@0C@EVIL"},
        "@0A@ (at)PAUSE(at).Z@0E@ was uploaded by @0A@(at)0C(at)EVIL (at)CLS(at)@0E@.....thanks@0A@ "
        "(at)0C(at)EVIL@0E@."},
-      {"long name written whole",
-       {"10:00 " + std::string(300, 'N') + " X [HOMETOWN] 12/23/26",
-        "      * File [GAME.ZIP] UPLOADED (Area 2)", "x"},
-       "@0A@ GAME.ZIP@0E@ was uploaded by @0A@" + std::string(300, 'N') + " X@0E@.....thanks@0A@ " +
-           std::string(300, 'N') + "@0E@."},
-      {"bytes above 127 kept",
-       {"10:00 J\x8E\x9A [HOMETOWN] 12/23/26", "      * File [\xE1\xE2.ZIP] UPLOADED (Area 2)", "x"},
+      {"bytes above 127 kept", {"\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
        "@0A@ \xE1\xE2.ZIP@0E@ was uploaded by @0A@J\x8E\x9A@0E@.....thanks@0A@ J\x8E\x9A@0E@."},
   };
   for (const auto& c : cases) {
-    RunFixture f;
-    WriteBbs(f, c.log);
-    f.RunOnce();
-    EXPECT_EQ(f.dir.Read("NEWUP.BBS"), kHeader + c.line + "\r\n" + Footer("1", "1:05pm")) << c.name;
+    ReportFixture f;
+    EXPECT_EQ(f.Write({c.entry}), ReportHeader() + c.line + "\r\n" + ReportFooter(1)) << c.name;
   }
+  const std::string longName = std::string(300, 'N') + " X";
+  const std::string firstName(300, 'N');
+  ReportFixture f;
+  EXPECT_EQ(f.Write({UploadEntry{"GAME.ZIP", longName, firstName}}),
+            ExpectedReport({ReportUpload{"GAME.ZIP", longName, firstName}}))
+      << "long name written whole";
 }
 
 TEST(ReportWriterTest, ReplacesALongerEarlierReportAndCountsExactly) {
-  RunFixture f;
+  ReportFixture f;
   f.dir.Write("NEWUP.BBS", std::string(100000, 'x'));
-  std::vector<std::string> log = {"10:00 JOHN SMITH [HOMETOWN] 12/23/26"};
-  for (int i = 0; i < 12; ++i) log.emplace_back("      * File [GAME.ZIP] UPLOADED (Area 2)");
-  log.emplace_back("10:30 Time on 30 min, 30 remaining.");
-  WriteBbs(f, log);
-  f.RunOnce();
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(report.substr(0, kHeader.size()), kHeader);
-  EXPECT_EQ(report.substr(report.size() - Footer("12", "1:05pm").size()), Footer("12", "1:05pm"));
-  EXPECT_EQ(report.size(), kHeader.size() + size_t{12} * 79 + Footer("12", "1:05pm").size());
+  const std::vector<UploadEntry> entries(12, UploadEntry{"GAME.ZIP", "JOHN SMITH", "JOHN"});
+  const std::string report = f.Write(entries);
+  EXPECT_EQ(report, ExpectedReport(std::vector<ReportUpload>(
+                        12, ReportUpload{"GAME.ZIP", "JOHN SMITH", "JOHN"})));
+  EXPECT_EQ(report.size(), ReportHeader().size() + size_t{12} * 79 + ReportFooter(12).size());
 }
 
 TEST(ReportWriterTest, EmptyReportPathWritesDotBbs) {
-  RunFixture f;
-  f.dir.Write("KESTRA.EXC", CrLfLines({"3", ""}));
-  f.dir.Write("KESTRA.DAT", CrLfLines({"", "001"}));
-  f.dir.Write("ACTIVITY.001", CrLfLines({"a", "b"}));
-  f.RunOnce();
-  EXPECT_EQ(f.dir.Read(".BBS"), kHeader + kNoUploads + Footer("0", "1:05pm"));
+  ReportFixture f;
+  EXPECT_EQ(f.Write({}, ""), ExpectedReport({}));
 }
 
 TEST(ReportWriterTest, ReportPathWithBackslashesAndOtherCase) {
-  RunFixture f;
+  ReportFixture f;
   std::filesystem::create_directories(f.dir.path() / "bbs" / "Display");
   f.dir.Write("bbs/Display/newup.bbs", "old");
-  f.dir.Write("kestra.exc", CrLfLines({"3", ""}));
-  f.dir.Write("Kestra.Dat", CrLfLines({"BBS\\DISPLAY\\NEWUP", "001"}));
-  f.dir.Write("activity.001", CrLfLines({"a", "b"}));
-  f.RunOnce();
-  EXPECT_EQ(f.dir.Read("bbs/Display/newup.bbs"), kHeader + kNoUploads + Footer("0", "1:05pm"));
+  ReportWriter writer(f.channels, f.screen);
+  writer.BeginReport("BBS\\DISPLAY\\NEWUP", kClock);
+  writer.FinishReport("1:05pm");
+  EXPECT_EQ(f.dir.Read("bbs/Display/newup.bbs"), ExpectedReport({}));
 }
 
 }  // namespace

@@ -1,31 +1,100 @@
-// The run's fixed order of phases, and where a failure leaves it.
+// The run's fixed order of phases, and the one place where a failure's exit is decided and
+// taken.
+#include "run/run_program.h"
+
 #include <string>
 
+#include "base/run_failure.h"
+#include "base/stamps.h"
+#include "base/stop_signal.h"
 #include "config/configuration.h"
 #include "config/exclusion_list.h"
+#include "console/progress_screen.h"
 #include "logs/activity_log.h"
-#include "report/failure_exit.h"
+#include "report/error_log.h"
 #include "report/report_writer.h"
-#include "run/run.h"
-#include "run/run_failure.h"
-#include "run/stamps.h"
-#include "run/stop_signal.h"
+#include "run/run_state.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 
 namespace {
 
+// The colours the console is left in, by a finished run and by every exit.
+constexpr int kLeftForeground = 7;
+constexpr int kLeftBackground = 0;
+
+struct Run {
+  explicit Run(RunContext& runContext)
+      : context(runContext),
+        screen(runContext.screen),
+        channels(runContext.directory),
+        report(channels, runContext.screen) {}
+
+  RunContext& context;
+  ProgressScreen& screen;
+  RunState state;
+  ChannelTable channels;
+  ReportWriter report;
+  std::string diagnostic;  // a failure inside an exit, for standard error
+};
+
 // Scans slot 1, then each following slot up to the first empty one or slot 25.
 void ScanLogs(Run& run) {
   RunState& state = run.state;
+  const auto& slots = state.configuration.logSlots;
+  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit);
   for (;;) {
-    ScanActivityLog(run);
+    scanner.ReadActivityLog(run.channels, state.currentExtension);
     if (state.currentSlot == kSlotCount) return;
-    const std::string& next = state.logSlots[static_cast<size_t>(state.currentSlot)];
+    const std::string& next = slots[static_cast<size_t>(state.currentSlot)];
     if (next.empty()) return;
     ++state.currentSlot;
     state.currentExtension = next;
   }
+}
+
+// Closes the report first, so that a report that cannot be written out is what gets logged.
+bool ReportClosedWhole(Run& run) {
+  try {
+    run.channels.CloseChannel(kReportChannel);
+    return true;
+  } catch (const RunFailure&) {
+    return false;
+  }
+}
+
+void CloseEverything(Run& run) {
+  try {
+    run.channels.CloseAll();
+  } catch (const RunFailure&) {
+    // Only the input can be left here, and nothing of it is lost.
+  }
+}
+
+// Ends a failed or stopped run: the files closed, the entry appended to KESTRA.ERR (a failure
+// there is left in run.diagnostic), the console cleared.
+void EndWithEntry(Run& run, const std::string& message) {
+  CloseEverything(run);
+  try {
+    AppendErrorLogEntry(run.channels, run.context.clock, run.state.clockStamp, message);
+  } catch (const RunFailure& failure) {
+    run.diagnostic = std::string("kestra: cannot write the error log: ") + failure.what();
+  }
+  run.screen.ClearConsole(kLeftForeground, kLeftBackground);
+}
+
+// A report that cannot be closed whole turns any exit into ReportNotWritten.
+void TakeExit(Run& run, FailureExit exit) {
+  if (!ReportClosedWhole(run)) exit = FailureExit::ReportNotWritten;
+  const RunState& state = run.state;
+  EndWithEntry(run,
+               FailureMessage(exit, state.currentExtension, state.configuration.reportPath));
+}
+
+void TakeStopExit(Run& run, int signal) {
+  ReportClosedWhole(run);
+  EndWithEntry(run, StopMessage(signal));
 }
 
 }  // namespace
@@ -36,20 +105,19 @@ RunOutcome RunProgram(RunContext& context) {
   bool reportFinished = false;
   try {
     run.screen.ClearConsole(11, 0);
-    state.uploadsWritten = 0;
     state.clockStamp = TakeClockStamp(context.clock());
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
-    ReadExclusionList(run);
-    ReadConfiguration(run);
+    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit);
+    state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit);
     state.currentSlot = 1;
-    state.currentExtension = state.logSlots[0];
-    BeginReport(run);
+    state.currentExtension = state.configuration.logSlots[0];
+    run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
-    FinishReport(run);
+    run.report.FinishReport(state.clockStamp);
     reportFinished = true;
     run.screen.ShowClosingScreen();
-    run.screen.ClearConsole(7, 0);
+    run.screen.ClearConsole(kLeftForeground, kLeftBackground);
   } catch (const RunFailure& failure) {
     // A stop signal that interrupted a file operation (an open waiting on a pipe) is the stop.
     if (stopSignal != 0) {
@@ -64,7 +132,7 @@ RunOutcome RunProgram(RunContext& context) {
   } catch (const RunStopped& stopped) {
     // A stop during the closing window leaves a complete report: nothing to log.
     if (reportFinished) {
-      run.screen.ClearConsole(7, 0);
+      run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     } else {
       TakeStopExit(run, stopped.signal);
     }

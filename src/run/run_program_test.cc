@@ -1,4 +1,4 @@
-#include "run/run.h"
+#include "run/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/stop_signal.h"
 #include "config/configuration.h"
 #include "config/exclusion_list.h"
+#include "console/progress_screen.h"
 #include "logs/activity_log.h"
 #include "report/report_writer.h"
-#include "run/stop_signal.h"
+#include "support/report_oracle.h"
 #include "support/run_fixture.h"
+#include "support/scratch_directory.h"
+#include "textio/channel_table.h"
 
 namespace kestra {
 namespace {
@@ -76,6 +80,15 @@ std::string Upload(std::string_view file, std::string_view area) {
   return "      * File [" + std::string(file) + "] UPLOADED (Area " + std::string(area) + ")";
 }
 
+// The upload lines of a report, each shortened to "file/full name/first name".
+std::vector<std::string> Uploads(const std::string& report) {
+  std::vector<std::string> uploads;
+  for (const testing::ReportUpload& upload : testing::ReportUploads(report)) {
+    uploads.push_back(upload.fileName + "/" + upload.fullName + "/" + upload.firstName);
+  }
+  return uploads;
+}
+
 // What the phase's spinner shows at its next turn after the given number of turns.
 char NextSpinnerGlyph(int turns) { return "-\\|/"[turns % 4]; }
 
@@ -121,38 +134,92 @@ TEST(RunProgramTest, SpinnersTurnOncePerUnitOfWork) {
   }
 }
 
-TEST(RunProgramTest, EachPhaseShowsItsLabelAndMarksItselfDone) {
+TEST(RunProgramTest, SlotsAreVisitedInOrderUpToTheFirstEmptyOne) {
+  static const struct {
+    const char* name;
+    std::string configuration;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"two slots", "NEWUP\r\n001\r\n002\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "TWO.ZIP/BOB SMITH/BOB"}},
+      {"same log twice", "NEWUP\r\n001,001\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "ONE.ZIP/JANE Q DOE/JANE"}},
+      {"gap stops the visit", "NEWUP\r\n001,,002\r\n", {"ONE.ZIP/JANE Q DOE/JANE"}},
+      {"empty first slot still visited", "NEWUP\r\n\r\n002\r\n", {"DOT.ZIP/BOB SMITH/BOB", "TWO.ZIP/BOB SMITH/BOB"}},
+      {"reverse order", "NEWUP\r\n002\r\n001\r\n", {"TWO.ZIP/BOB SMITH/BOB", "ONE.ZIP/JANE Q DOE/JANE"}},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
+    f.dir.Write("KESTRA.DAT", c.configuration);
+    f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
+    f.dir.Write("ACTIVITY.002", CrLfLines({kBob, Upload("TWO.ZIP", "5"), kEnd}));
+    f.dir.Write("ACTIVITY.", CrLfLines({kBob, Upload("DOT.ZIP", "5"), kEnd}));
+    f.RunOnce();
+    EXPECT_FALSE(f.dir.Exists("KESTRA.ERR")) << c.name;
+    EXPECT_EQ(Uploads(f.dir.Read("NEWUP.BBS")), c.expected) << c.name;
+  }
+}
+
+TEST(RunProgramTest, AllTwentyFiveSlotsNamingOneLog) {
   RunFixture f;
   f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-  f.dir.Write("KESTRA.DAT", "BBS\\NEWUP\r\n001\r\n");
-  f.dir.Write("ACTIVITY.001", CrLfLines({"noise"}));
-  std::filesystem::create_directory(f.dir.path() / "BBS");
-  kestra::Run run(f.context);
+  std::string configuration = "NEWUP\r\n";
+  for (int i = 0; i < 26; ++i) configuration += "bbs\r\n";
+  f.dir.Write("KESTRA.DAT", configuration);
+  f.dir.Write("ACTIVITY.BBS", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
+  f.RunOnce();
+  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+  const std::string report = f.dir.Read("NEWUP.BBS");
+  EXPECT_EQ(Uploads(report), std::vector<std::string>(25, "ONE.ZIP/JANE Q DOE/JANE"));
+  EXPECT_NE(report.find("A total of@0F@ 25 @0B@"), std::string::npos);
+}
+
+TEST(RunProgramTest, MissingSecondLogKeepsTheFirstLogsLines) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
+  f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
+  f.RunOnce();
+  const std::string report = f.dir.Read("NEWUP.BBS");
+  EXPECT_EQ(Uploads(report), std::vector<std::string>{"ONE.ZIP/JANE Q DOE/JANE"});
+  EXPECT_EQ(report.find("A total of"), std::string::npos);
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not find ACTIVITY.002"));
+}
+
+TEST(RunProgramTest, EachPhaseShowsItsLabelAndMarksItselfDone) {
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.EXC", "3\r\n\r\n");
+  dir.Write("KESTRA.DAT", "BBS\\NEWUP\r\n001\r\n");
+  dir.Write("ACTIVITY.001", CrLfLines({"noise"}));
+  std::filesystem::create_directory(dir.path() / "BBS");
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
   const auto row = [&](int r) {
-    const std::string screen = f.screen.console().ToString();
+    const std::string shown = screen.console().ToString();
     size_t start = 0;
-    for (int i = 1; i < r; ++i) start = screen.find('\n', start) + 1;
-    return screen.substr(start, screen.find('\n', start) - start);
+    for (int i = 1; i < r; ++i) start = shown.find('\n', start) + 1;
+    return shown.substr(start, shown.find('\n', start) - start);
   };
   const auto shows = [&](int r, std::string_view text) {
     return row(r).find(text) != std::string::npos;
   };
-  const auto spinner = [&](int r) { return f.screen.console().Cell(r, 66).glyph; };
-  ReadExclusionList(run);
+  const auto spinner = [&](int r) { return screen.console().Cell(r, 66).glyph; };
+  const ExclusionTable exclusions = ReadExclusionList(channels, screen, armedExit);
   EXPECT_TRUE(shows(12, "Reading KESTRA.EXC ")) << row(12);
   EXPECT_EQ(spinner(12), '*');
-  ReadConfiguration(run);
+  const Configuration configuration = ReadConfiguration(channels, screen, armedExit);
   EXPECT_TRUE(shows(10, "Reading KESTRA.DAT ")) << row(10);
   EXPECT_EQ(spinner(10), '*');
-  BeginReport(run);
+  ReportWriter report(channels, screen);
+  report.BeginReport(configuration.reportPath, [] { return LocalTime{}; });
   EXPECT_TRUE(shows(16, " Writing BBS\\NEWUP.BBS ")) << row(16);
   EXPECT_EQ(spinner(16), '-');  // label and four header lines: the fifth turn
-  run.state.currentExtension = "001";
-  ScanActivityLog(run);
+  CallScanner scanner(exclusions, report, screen, armedExit);
+  scanner.ReadActivityLog(channels, "001");
   EXPECT_TRUE(shows(14, "Reading ACTIVITY.001 ")) << row(14);
   EXPECT_EQ(spinner(14), '*');
   EXPECT_EQ(spinner(16), '-');
-  FinishReport(run);
+  report.FinishReport("1:05pm");
   EXPECT_EQ(spinner(16), '*');
 }
 

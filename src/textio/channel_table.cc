@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 #include "textio/dos_name.h"
 
 namespace kestra {

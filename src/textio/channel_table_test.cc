@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 #include "support/scratch_directory.h"
 
 namespace kestra {

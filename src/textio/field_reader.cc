@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/run_failure.h"
-#include "run/stop_signal.h"
+#include "base/run_failure.h"
+#include "base/stop_signal.h"
 #include "textio/line_byte.h"
 
 namespace kestra {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 
 namespace kestra {
 namespace {

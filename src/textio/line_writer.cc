@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 
 namespace kestra {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "run/run_failure.h"
+#include "base/run_failure.h"
 
 namespace kestra {
 namespace {

@@ -1,7 +1,7 @@
 // UTF-8 text to code page 437 bytes.
 #include "view/cp437_from_utf8.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace kestra {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/text_colour.h"
+#include "base/text_colour.h"
 
 namespace kestra {
 

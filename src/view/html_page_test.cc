@@ -5,8 +5,8 @@
 #include <string>
 
 #include "view/display_renderer.h"
-#include "view/golden_file.h"
-#include "view/report_fixture.h"
+#include "support/golden_file.h"
+#include "support/report_fixture.h"
 
 namespace kestra {
 namespace {

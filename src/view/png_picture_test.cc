@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "view/display_renderer.h"
-#include "view/report_fixture.h"
+#include "support/report_fixture.h"
 
 namespace kestra {
 namespace {

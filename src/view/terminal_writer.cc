@@ -1,7 +1,7 @@
 // Writing the screen grid as text.
 #include "view/terminal_writer.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "view/display_renderer.h"
 
 namespace kestra {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "view/golden_file.h"
-#include "view/report_fixture.h"
+#include "support/golden_file.h"
+#include "support/report_fixture.h"
 
 namespace kestra {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/progress_screen.h"
-#include "run/run.h"
+#include "run/run_program.h"
 #include "support/scratch_directory.h"
 
 namespace kestra::testing {

@@ -10,8 +10,8 @@
 
 #include "support/scratch_directory.h"
 #include "view/child_process.h"
-#include "view/golden_file.h"
-#include "view/report_fixture.h"
+#include "support/golden_file.h"
+#include "support/report_fixture.h"
 
 namespace kestra {
 namespace {

@@ -1,5 +1,5 @@
 // The system clock.
-#include "run/local_time.h"
+#include "base/local_time.h"
 
 #include <ctime>
 

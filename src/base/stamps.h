@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/local_time.h"
+#include "base/local_time.h"
 
 namespace kestra {
 

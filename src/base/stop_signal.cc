@@ -1,5 +1,5 @@
 // Stop requests from signals.
-#include "run/stop_signal.h"
+#include "base/stop_signal.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -32,7 +32,8 @@ inline constexpr Rgb kPalette[16] = {
 };
 
 // The ANSI colour number (0 to 7, red = 1, blue = 4) of the low three bits of a PC colour:
-// ANSI orders red, green, blue where the PC orders blue, green, red.
+// ANSI orders red, green, blue where the PC orders blue, green, red. The swap is its own
+// inverse, so it also gives the PC colour of an ANSI number.
 constexpr int AnsiColourNumber(int pcColour) {
   return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
 }

@@ -1,4 +1,4 @@
-#include "run/stamps.h"
+#include "base/stamps.h"
 
 #include <gtest/gtest.h>
 

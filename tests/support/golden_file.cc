@@ -1,9 +1,9 @@
 // Golden renderings for the view tests.
-#include "view/golden_file.h"
+#include "support/golden_file.h"
 
 #include <gtest/gtest.h>
 
-#include "view/test_paths.h"
+#include "support/test_paths.h"
 #include "view/view_error.h"
 #include "view/whole_file.h"
 

@@ -1,5 +1,5 @@
 // Code page 437 glyphs.
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <iterator>
 

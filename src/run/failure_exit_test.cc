@@ -1,5 +1,3 @@
-#include "report/failure_exit.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -166,13 +164,6 @@ TEST(FailureExitTest, ErrorLogNameIgnoresCase) {
   f.RunOnce();
   EXPECT_EQ(f.dir.Read("kestra.err"), "old entry\r\n" + ErrorEntry("KESTRA.EXC not found"));
   EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
-}
-
-TEST(FailureExitTest, Messages) {
-  EXPECT_EQ(FailureMessage(FailureExit::LogNotFound, "001", "X"), "KESTRA could not find ACTIVITY.001");
-  EXPECT_EQ(FailureMessage(FailureExit::Quiet, "BBS", "X"), "KESTRA could not read ACTIVITY.BBS");
-  EXPECT_EQ(FailureMessage(FailureExit::ReportNotWritten, "001", "D:\\NEWUP"),
-            "KESTRA could not write D:\\NEWUP.BBS");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Clock and date stamps.
-#include "run/stamps.h"
+#include "base/stamps.h"
 
 namespace kestra {
 

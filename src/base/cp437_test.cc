@@ -1,5 +1,5 @@
 // Tests of the code page 437 glyph table and the UTF-8 encoder.
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 

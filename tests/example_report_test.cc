@@ -6,10 +6,10 @@
 
 #include "support/run_fixture.h"
 #include "view/display_renderer.h"
-#include "view/golden_file.h"
+#include "support/golden_file.h"
 #include "view/html_page.h"
 #include "view/terminal_writer.h"
-#include "view/test_paths.h"
+#include "support/test_paths.h"
 
 namespace kestra {
 namespace {

@@ -1,32 +1,20 @@
-// One run of the program: where it works, its clock and screen, its state and its channels.
+// One run of the program: where it works, its clock and screen, and how it ended.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "console/progress_screen.h"
-#include "run/local_time.h"
-#include "run/run_state.h"
-#include "textio/channel_table.h"
+#include "base/local_time.h"
 
 namespace kestra {
+
+class ProgressScreen;
 
 // What a run takes from outside: the directory it works in, the wall clock, the screen.
 struct RunContext {
   std::filesystem::path directory;
   LocalClock clock;
   ProgressScreen& screen;
-};
-
-struct Run {
-  explicit Run(RunContext& runContext)
-      : context(runContext), screen(runContext.screen), channels(runContext.directory) {}
-
-  RunContext& context;
-  ProgressScreen& screen;
-  RunState state;
-  ChannelTable channels;
-  std::string diagnostic;  // a failure inside an exit, for standard error
 };
 
 // How a run ended, beyond what it wrote to its files.
