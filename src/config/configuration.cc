@@ -13,13 +13,14 @@ Configuration ReadConfiguration(ChannelTable& channels, ProgressScreen& screen,
   Configuration configuration;
   ArmExit(armedExit, FailureExit::DatNotFound);
   FieldReader& file = channels.OpenForInput(kInputChannel, kConfigurationFileName);
+  file.AcceptEditorLineEnds();
   screen.ShowPhaseLabel(ScreenPhase::ConfigurationPhase);
   screen.TickSpinner(ScreenPhase::ConfigurationPhase);
 
   ArmExit(armedExit, FailureExit::DatMissingPath);
   configuration.reportPath = file.ReadLine();
   if (!configuration.reportPath.empty() && configuration.reportPath.front() == '0') {
-    throw RunFailure(kInputChannel, kConfigurationFileName, "the report path begins with 0");
+    throw RunFailure(kInputChannel, file.name(), "the report path on line 1 begins with 0");
   }
 
   ArmExit(armedExit, FailureExit::DatMissingExtensions);

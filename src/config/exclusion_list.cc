@@ -21,6 +21,7 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
   ExclusionTable table;
   ArmExit(armedExit, FailureExit::ExcNotFound);
   FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
+  file.AcceptEditorLineEnds();
   int stored = 0;
   for (;;) {
     const std::string_view field = file.ReadField();

@@ -43,6 +43,15 @@ std::string Repeat(char byte, int count) { return std::string(static_cast<std::s
 
 std::string Byte(char byte) { return Repeat(byte, 1); }
 
+// One row of the phase window: a blank, the left edge, 59 fill bytes, the right edge, a blank.
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about operator+ on a string
+// literal and a temporary string.
+std::string WindowRow(char left, char fill, char right) {
+  std::string row(1, ' ');
+  row.append(1, left).append(59, fill).append(1, right).append(1, ' ');
+  return row;
+}
+
 int PhaseRow(ScreenPhase phase) {
   switch (phase) {
     case ScreenPhase::ConfigurationPhase:
@@ -198,12 +207,9 @@ void ProgressScreen::WriteLine(int row, int column, std::string_view text) {
 // The window frame on rows 9 to 17 from column 10 (its lines in columns 11 and 71), the right
 // shadow in columns 73 and 74 of rows 10 to 17 and the bottom shadow on row 18.
 void ProgressScreen::PaintWindow(int foreground, int background) {
-  const std::string top =
-      " " + Byte(kWindowTopLeft) + Repeat(kDoubleHorizontal, 59) + Byte(kWindowTopRight) + " ";
-  const std::string middle =
-      " " + Byte(kSingleVertical) + std::string(59, ' ') + Byte(kSingleVertical) + " ";
-  const std::string bottom = " " + Byte(kWindowBottomLeft) + Repeat(kDoubleHorizontal, 59) +
-                             Byte(kWindowBottomRight) + " ";
+  const std::string top = WindowRow(kWindowTopLeft, kDoubleHorizontal, kWindowTopRight);
+  const std::string middle = WindowRow(kSingleVertical, ' ', kSingleVertical);
+  const std::string bottom = WindowRow(kWindowBottomLeft, kDoubleHorizontal, kWindowBottomRight);
   const std::string shadow = Repeat(kShade, 2);
 
   console_.SetColours(foreground, background);

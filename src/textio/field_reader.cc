@@ -35,10 +35,14 @@ FieldReader::~FieldReader() {
 void FieldReader::Close() {
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) Fail(std::strerror(errno));
+  if (fd >= 0 && ::close(fd) != 0) {
+    throw RunFailure(channel_, name_, std::strerror(errno), FileAction::Close);
+  }
 }
 
-void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
+void FieldReader::Fail(std::string_view reason) const {
+  throw RunFailure(channel_, name_, reason, FileAction::Read);
+}
 
 // A read can wait on a slow file (a pipe, a network mount): a stop signal that interrupts it
 // ends the wait.
@@ -49,6 +53,10 @@ bool FieldReader::Refill() {
       pos_ = 0;
       end_ = static_cast<size_t>(got);
       nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
+      if (byteOrderMarkPending_) {
+        SkipByteOrderMark();
+        if (pos_ == end_) continue;
+      }
       return true;
     }
     if (got == 0) return false;
@@ -85,6 +93,7 @@ void FieldReader::Append(char byte) {
 }
 
 std::string_view FieldReader::ReadLineUnindexed() {
+  if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
     if (TakeByte() == kEnd) Fail("read past the end of the data");
     PushBack();
@@ -176,8 +185,8 @@ std::string_view FieldReader::ReadField() {
     if (byte == kQuote) {
       byte = TakeByte();
       while (byte == ' ') byte = TakeByte();
-      if (byte == kCr) {
-        if (TakeByte() != kLf && !atEnd_) PushBack();
+      if (EndsLine(byte)) {
+        SkipLineEnd(byte);
       } else if (byte != ',' && byte != kEnd) {
         PushBack();
       }
@@ -187,8 +196,8 @@ std::string_view FieldReader::ReadField() {
 
   for (;;) {
     if (byte == kEnd || byte == ',') break;
-    if (byte == kCr) {
-      if (TakeByte() != kLf && !atEnd_) PushBack();
+    if (EndsLine(byte)) {
+      SkipLineEnd(byte);
       break;
     }
     if (byte == kLf) {

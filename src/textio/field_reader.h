@@ -51,6 +51,12 @@ class FieldReader {
   // True when no byte remains before the end of data. Consumes nothing.
   bool AtEnd() { return !HasPlainByte() && AtEndSlowly(); }
 
+  // For a file the sysop writes with a text editor (KESTRA.DAT, KESTRA.EXC), to be called
+  // before the first read: a lone LF then ends a line and a field as a CR does, LF CR is one
+  // line end as CR LF is, and a UTF-8 byte-order mark at the very start is skipped. Activity
+  // logs keep the CR rules: a caller's typed LF must not split a logged line.
+  void AcceptEditorLineEnds();
+
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
 
@@ -81,6 +87,11 @@ class FieldReader {
   std::string_view ReadLineUnindexed();
   std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
+  // The rules of AcceptEditorLineEnds (field_reader_editor.cc).
+  bool EndsLine(int byte) const { return byte == '\r' || (byte == '\n' && editorLineEnds_); }
+  void SkipLineEnd(int first);
+  std::string_view ReadEditorLine();
+  void SkipByteOrderMark();
 
   int fd_;
   std::string name_;
@@ -96,6 +107,8 @@ class FieldReader {
   size_t lineEndCount_ = 0;
   size_t indexedTo_ = 0;
   size_t plainUntil_ = 0;
+  bool editorLineEnds_ = false;
+  bool byteOrderMarkPending_ = false;
 };
 
 }  // namespace kestra

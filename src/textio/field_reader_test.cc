@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,10 +23,15 @@ FieldReader ReaderOver(std::string_view bytes) {
   return FieldReader(fd, "TEST.TXT", 1);
 }
 
+// How a test reader takes line ends.
+enum class LineEnds { Dos, Editor };
+
 // Runs reads given as letters (F ReadField, L ReadLine, E AtEnd) and lists what each gave:
 // the value, "true" or "false", or "<fail>" after which nothing more is read.
-std::vector<std::string> Reads(std::string_view bytes, std::string_view operations) {
+std::vector<std::string> Reads(std::string_view bytes, std::string_view operations,
+                               LineEnds lineEnds = LineEnds::Dos) {
   FieldReader reader = ReaderOver(bytes);
+  if (lineEnds == LineEnds::Editor) reader.AcceptEditorLineEnds();
   std::vector<std::string> results;
   for (const char operation : operations) {
     try {
@@ -95,6 +101,69 @@ TEST(FieldReaderTest, ByteRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Reads(c.bytes, c.operations), c.expected) << c.name;
+  }
+}
+
+TEST(FieldReaderTest, EditorLineEnds) {
+  static const struct {
+    const char* name;
+    std::string bytes;
+    const char* operations;
+    Results expected;
+  } cases[] = {
+      {"LF ends a field", "BBS\n001\n", "FFE", {"BBS", "001", "true"}},
+      {"LF ends a line", "BBS\n001\n", "LFE", {"BBS", "001", "true"}},
+      {"CR LF as before", "BBS\r\n001\r\n", "LFE", {"BBS", "001", "true"}},
+      {"lone CR as before", "BBS\r001\r", "LFE", {"BBS", "001", "true"}},
+      {"LF CR is one line end", "A\n\rB\n\r", "LLE", {"A", "B", "true"}},
+      {"LF CR ends a field", "A\n\rB\n\r", "FFE", {"A", "B", "true"}},
+      {"LF LF is an empty field", "A\n\nB\n", "FFFE", {"A", "", "B", "true"}},
+      {"LF CR LF is two line ends", "A\n\r\nB", "FFF", {"A", "", "B"}},
+      {"CR LF CR is two line ends", "A\r\n\rB", "LLL", {"A", "", "B"}},
+      {"LF LF CR is two line ends", "A\n\n\rB", "LLLE", {"A", "", "B", "true"}},
+      {"comma then LF", "A,\nB\n", "FFF", {"A", "", "B"}},
+      {"LF after a closing quote", "\"ab\"  \nc\n", "FFE", {"ab", "c", "true"}},
+      {"LF CR after a closing quote", "\"ab\"\n\rc", "FF", {"ab", "c"}},
+      {"LF inside quotes stays", "\"a\nb\",c\n", "FF", {"a\nb", "c"}},
+      {"LF then ctrl-z", "A\n\x1a", "FEF", {"A", "true", "<fail>"}},
+      {"spaces after the last LF", "A\n  ", "FEF", {"A", "false", "<fail>"}},
+      {"NULs dropped", std::string("A\0B\n\0C", 7), "LF", {"AB", "C"}},
+      {"byte-order mark skipped", "\xEF\xBB\xBFC:\\X\r\n001\r\n", "LFE", {"C:\\X", "001", "true"}},
+      {"byte-order mark before a field", "\xEF\xBB\xBF" "9\n14\n", "FF", {"9", "14"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", "EF", {"true", "<fail>"}},
+      {"byte-order mark then ctrl-z", "\xEF\xBB\xBF\x1a", "E", {"true"}},
+      {"only the first mark skipped", "\xEF\xBB\xBF\xEF\xBB\xBF" "A\n", "L", {"\xEF\xBB\xBF" "A"}},
+      {"start of a mark kept", "\xEF\xBB", "LE", {"\xEF\xBB", "true"}},
+      {"not quite a mark kept", "\xEF\xBBX\n", "L", {"\xEF\xBBX"}},
+      {"mark after the start kept", "A\n\xEF\xBB\xBF" "B", "LL", {"A", "\xEF\xBB\xBF" "B"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Reads(c.bytes, c.operations, LineEnds::Editor), c.expected) << c.name;
+  }
+  // The DOS rules read the same bytes as before: a mark is text and a lone LF is no line end.
+  EXPECT_EQ(Reads("\xEF\xBB\xBF" "A\nB\r\n", "LE"), (Results{"\xEF\xBB\xBF" "A\nB", "true"}));
+}
+
+// A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole.
+TEST(FieldReaderTest, ByteOrderMarkInPieces) {
+  for (const std::vector<std::string>& pieces :
+       {std::vector<std::string>{"\xEF", "\xBB", "\xBF", "A\nB\n"},
+        std::vector<std::string>{"\xEF\xBB", "\xBF" "A\n", "B\n"},
+        std::vector<std::string>{"\xEF", "\xBB" "C\nB\n"}}) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+      ASSERT_EQ(write(ends[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      whole += piece;
+    }
+    close(ends[1]);
+    FieldReader reader(ends[0], "PIPE", 1);
+    reader.AcceptEditorLineEnds();
+    const bool marked = whole.starts_with("\xEF\xBB\xBF");
+    EXPECT_EQ(reader.ReadLine(), marked ? "A" : "\xEF\xBB" "C") << whole;
+    EXPECT_EQ(reader.ReadLine(), "B") << whole;
+    EXPECT_TRUE(reader.AtEnd()) << whole;
   }
 }
 

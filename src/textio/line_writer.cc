@@ -25,7 +25,9 @@ LineWriter::~LineWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LineWriter::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
+void LineWriter::Fail(std::string_view reason) const {
+  throw RunFailure(channel_, name_, reason, FileAction::Write);
+}
 
 void LineWriter::Put(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,0 +1,66 @@
+// The line ends of files written with a text editor: CR, LF, CR LF and LF CR, and a UTF-8
+// byte-order mark at the start. Only the sysop's own files are read this way; the activity
+// logs take the CR rules of field_reader.cc.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/stop_signal.h"
+#include "textio/field_reader.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+void FieldReader::AcceptEditorLineEnds() {
+  editorLineEnds_ = true;
+  // The mark counts only as the file's first bytes.
+  byteOrderMarkPending_ = end_ == 0 && !atEnd_;
+}
+
+// The byte after a line end's first byte belongs to it when it is the other of CR and LF.
+void FieldReader::SkipLineEnd(int first) {
+  const int second = first == '\r' ? '\n' : '\r';
+  if (TakeByte() != second && !atEnd_) PushBack();
+}
+
+std::string_view FieldReader::ReadEditorLine() {
+  int byte = TakeByte();
+  if (byte == kEnd) Fail("read past the end of the data");
+  value_.clear();
+  for (; byte != kEnd; byte = TakeByte()) {
+    if (EndsLine(byte)) {
+      SkipLineEnd(byte);
+      break;
+    }
+    if (byte != 0) Append(static_cast<char>(byte));
+  }
+  return value_;
+}
+
+// Called with the file's first block just read. A pipe may deliver the mark in pieces, so a
+// block that holds only the start of it is read on until it cannot be the mark.
+void FieldReader::SkipByteOrderMark() {
+  byteOrderMarkPending_ = false;
+  while (end_ < kByteOrderMark.size() &&
+         kByteOrderMark.starts_with(std::string_view(buffer_.get(), end_))) {
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, kByteOrderMark.size() - end_);
+    if (got == 0) return;
+    if (got > 0) {
+      end_ += static_cast<size_t>(got);
+    } else {
+      if (errno != EINTR) Fail(std::strerror(errno));
+      ThrowIfStopped();
+    }
+  }
+  if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) {
+    pos_ = kByteOrderMark.size();
+  }
+}
+
+}  // namespace kestra
