@@ -18,121 +18,12 @@
 #include <thread>
 
 #include "base/run_failure.h"
+#include "support/field_reader_model.h"
 #include "textio/field_reader.h"
 
 namespace {
 
-constexpr int kEnd = -1;
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;
 constexpr size_t kPadLength = 32760;
-
-// The reading rules one byte at a time, with no buffer to get wrong.
-class ModelReader {
- public:
-  explicit ModelReader(std::string_view bytes) : bytes_(bytes) {}
-
-  // The value read, or nothing when the read fails.
-  std::optional<std::string> ReadLine() {
-    value_.clear();
-    int byte = Take();
-    if (byte == kEnd) return std::nullopt;
-    for (;;) {
-      if (byte == kEnd) return value_;
-      if (byte == kCr) {
-        EndLine();
-        return value_;
-      }
-      if (byte == kLf) {
-        do {
-          if (!Append(kLf)) return std::nullopt;
-          byte = Take();
-        } while (byte == kLf);
-        if (byte == kCr) {
-          if (!Append(kCr)) return std::nullopt;
-          byte = Take();
-        }
-        continue;
-      }
-      if (byte != 0 && !Append(static_cast<char>(byte))) return std::nullopt;
-      byte = Take();
-    }
-  }
-
-  std::optional<std::string> ReadField() {
-    value_.clear();
-    int byte = Take();
-    while (byte == ' ') byte = Take();
-    if (byte == kEnd) return std::nullopt;
-    if (byte == '"') {
-      for (byte = Take(); byte != kEnd && byte != '"'; byte = Take()) {
-        if (byte != 0 && !Append(static_cast<char>(byte))) return std::nullopt;
-      }
-      if (byte == '"') {
-        byte = Take();
-        while (byte == ' ') byte = Take();
-        if (byte == kCr) {
-          EndLine();
-        } else if (byte != ',' && byte != kEnd) {
-          --pos_;
-        }
-      }
-      return value_;
-    }
-    bool afterLf = false;
-    for (;; byte = Take()) {
-      if (byte == kEnd || byte == ',') break;
-      if (byte == kCr && !afterLf) {
-        EndLine();
-        break;
-      }
-      afterLf = byte == kLf;
-      if (byte == kLf || byte == kCr || byte == 0) continue;
-      if (!Append(static_cast<char>(byte))) return std::nullopt;
-    }
-    std::string text = value_;
-    text.erase(0, std::min(text.find_first_not_of(" \t"), text.size()));
-    if (!text.empty() && text[0] == '"') {
-      text.erase(0, 1);
-      return text.substr(0, text.find('"'));
-    }
-    const size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
-  }
-
-  bool AtEnd() {
-    if (Take() == kEnd) return true;
-    --pos_;
-    return false;
-  }
-
- private:
-  int Take() {
-    if (atEnd_ || pos_ == bytes_.size() || bytes_[pos_] == kCtrlZ) {
-      atEnd_ = true;
-      return kEnd;
-    }
-    return static_cast<unsigned char>(bytes_[pos_++]);
-  }
-
-  // After a CR: an LF directly after it belongs to the same line end.
-  void EndLine() {
-    const int next = Take();
-    if (next != kLf && next != kEnd) --pos_;
-  }
-
-  bool Append(char byte) {
-    if (value_.size() == kestra::kMaxValueLength) return false;
-    value_.push_back(byte);
-    return true;
-  }
-
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  bool atEnd_ = false;
-  std::string value_;
-};
 
 [[noreturn]] void Mismatch(const char* what, size_t step) {
   std::fprintf(stderr, "field reader disagrees with the model: %s at step %zu\n", what, step);
@@ -169,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return 0;
   std::thread feeder(Feed, fds[1], std::string_view(bytes), padding, chunk);
 
-  ModelReader model(bytes);
+  kestra::testing::FieldReaderModel model(bytes);
   {
     kestra::FieldReader reader(fds[0], "fuzz input", 1);
     for (size_t step = 0; step < 4 * bytes.size() + 8; ++step) {

@@ -25,10 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_failure.h"
 #include "console/progress_screen.h"
 #include "fuzz/run_model.h"
 #include "run/run_program.h"
-#include "base/run_failure.h"
+#include "support/report_oracle.h"
 #include "textio/dos_name.h"
 #include "textio/field_reader.h"
 
@@ -42,13 +43,7 @@ constexpr char kPartSeparator = 0x1D;
 constexpr char kCtrlZ = 26;
 const string kRule = "\r\n" + string(79, '-') + "\r\n";
 constexpr string_view kEntryLead = "12-23-26      1:05pm        ";
-const string kHeader = "@CLS@ @NOSTOP@\r\n@0C@" + string(79, '\xCD') +
-                       "\r\n@0B@ These files were uploaded on 12-23-26 to: @0F@ @BBS@\r\n@0C@" +
-                       string(79, '\xC4') + "@0A@\r\n";
-const string kNoUploads =
-    " \r\n \r\n \r\n \r\n                     NO UPLOADS YET TODAY!\r\n \r\n \r\n \r\n \r\n";
-const string kTotalLead = "@0C@" + string(79, '\xC4') + "\r\n @0B@A total of@0F@ ";
-constexpr string_view kFooterEnd = " \r\n@PAUSE@\r\n";
+const string kHeader = kestra::testing::ReportHeader();
 constexpr string_view kCodes[] = {"@CLS@", "@NOSTOP@", "@BBS@", "@PAUSE@", "@0A@", "@0B@",
                                   "@0C@",  "@0E@",     "@0F@",  "@1A@",    "@1F@"};
 constexpr string_view kFixedMessages[] = {"KESTRA.EXC not found", "KESTRA.DAT not found",
@@ -218,10 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  const string start = kHeader + (model.total == 0 ? kNoUploads : model.body) + kTotalLead +
-                       std::to_string(model.total) + " ";
-  if (!report->starts_with(start) || !report->ends_with(kFooterEnd)) {
-    Fault("the finished report differs from the model");
-  }
+  const string expected = kHeader +
+                          (model.total == 0 ? kestra::testing::ReportNoUploads() : model.body) +
+                          kestra::testing::ReportFooter(model.total);
+  if (*report != expected) Fault("the finished report differs from the model");
   return 0;
 }

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/run_failure.h"
 #include "logs/call_header.h"
 #include "logs/upload_line.h"
-#include "base/run_failure.h"
+#include "support/report_oracle.h"
 #include "textio/dos_name.h"
 #include "textio/field_reader.h"
 
@@ -162,9 +163,8 @@ class Model {
     }
     if (cuts->closingBracket == 0) return true;
     if (cuts->fileName) heldFileName_ = *cuts->fileName;
-    run_.body += "@0A@ " + CallerText(heldFileName_) + "@0E@ was uploaded by @0A@" +
-                 CallerText(fullName_) + "@0E@.....thanks@0A@ " + CallerText(firstName_) +
-                 "@0E@.\r\n";
+    run_.body += testing::ReportUploadLine(testing::ReportUpload{
+        CallerText(heldFileName_), CallerText(fullName_), CallerText(firstName_)});
     ++run_.total;
     return true;
   }

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/stop_signal.h"
 #include "console/open_progress_screen.h"
 #include "run/run_program.h"
-#include "base/stop_signal.h"
 
 int main() {
   kestra::InstallStopHandlers();

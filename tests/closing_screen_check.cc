@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "base/cp437.h"
 #include "base/text_colour.h"
+#include "console/console.h"
 #include "console/progress_screen.h"
 
 namespace {

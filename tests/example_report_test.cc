@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "support/run_fixture.h"
-#include "view/display_renderer.h"
 #include "support/golden_file.h"
+#include "support/run_fixture.h"
+#include "support/test_paths.h"
+#include "view/display_renderer.h"
 #include "view/html_page.h"
 #include "view/terminal_writer.h"
-#include "support/test_paths.h"
 
 namespace kestra {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/box_drawing.h"
 #include "base/file_names.h"
+#include "base/text_colour.h"
 #include "console/pause.h"
 #include "console/terminal.h"
 #include "settings.h"
@@ -39,7 +40,9 @@ constexpr std::string_view kThankYou = "Thank You For Using KESTRA";
 constexpr steady_clock::duration kFrameInterval = std::chrono::milliseconds(33);
 constexpr int kTicksPerClockCheck = 512;
 
-std::string Repeat(char byte, int count) { return std::string(static_cast<std::size_t>(count), byte); }
+std::string Repeat(char byte, int count) {
+  return std::string(static_cast<std::size_t>(count), byte);
+}
 
 std::string Byte(char byte) { return Repeat(byte, 1); }
 
@@ -113,10 +116,10 @@ void ProgressScreen::PaintScreen() {
   const std::string bottom =
       Byte(kBannerBottomLeft) + Repeat(kDoubleHorizontal, 77) + Byte(kBannerBottomRight);
 
-  console_.SetColours(2, 2);
+  console_.SetColours(pc::kGreen, pc::kGreen);
   for (int row : {1, 2, 3, 4, 5, 21, 22, 23}) WriteLine(row, 1, blanks);
 
-  console_.SetColours(14, 2);
+  console_.SetColours(pc::kYellow, pc::kGreen);
   for (int first : {1, 21}) {
     const int last = first + (first == 1 ? 4 : 2);
     WriteLine(first, 1, top);
@@ -128,15 +131,15 @@ void ProgressScreen::PaintScreen() {
     WriteLine(last, 1, bottom);
   }
 
-  console_.SetColours(15, 2);
+  console_.SetColours(pc::kWhite, pc::kGreen);
   WriteLine(3, 10, settings::bannerCreditLine1);
   WriteLine(22, 7, settings::bannerCreditLine2);
 
-  console_.SetColours(2, 0);
+  console_.SetColours(pc::kGreen, pc::kBlack);
   const std::string backdrop = Repeat(kShade, 79);
   for (int row = 6; row <= 20; ++row) WriteLine(row, 1, backdrop);
 
-  PaintWindow(0, 7);
+  PaintWindow(pc::kBlack, pc::kLightGrey);
   if (terminal_ != nullptr) DrawIfDue();
 }
 
@@ -146,7 +149,7 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
     std::string label = "Writing ";
     label += detail;
     label += kReportExtension;
-    console_.SetColours(0, 7);
+    console_.SetColours(pc::kBlack, pc::kLightGrey);
     console_.MoveCursor(row, 12);
     console_.PrintTab(ReportLabelColumn(label.size()));
     console_.PrintText(label);
@@ -156,13 +159,14 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
       label += kActivityLogPrefix;
       label += detail;
     } else {
-      label += phase == ScreenPhase::ConfigurationPhase ? kConfigurationFileName : kExclusionFileName;
+      label +=
+          phase == ScreenPhase::ConfigurationPhase ? kConfigurationFileName : kExclusionFileName;
     }
-    console_.SetColours(1, 7);
+    console_.SetColours(pc::kBlue, pc::kLightGrey);
     console_.MoveCursor(row, 28);
     console_.PrintText(label);
   }
-  console_.SetColours(1, 7);
+  console_.SetColours(pc::kBlue, pc::kLightGrey);
   WriteLine(row, 65, "( )");
   TickSpinner(phase);
   if (terminal_ != nullptr) DrawIfDue();
@@ -172,7 +176,7 @@ void ProgressScreen::TickSpinner(ScreenPhase phase) {
   int& counter = spinnerCounters_[CounterIndex(phase)];
   counter = counter == 4 ? 1 : counter + 1;
   // One byte in column 66 always fits, so the text item is written without the fit test.
-  console_.SetColours(4, 7);
+  console_.SetColours(pc::kRed, pc::kLightGrey);
   console_.MoveCursor(PhaseRow(phase), 66);
   console_.WriteAtCursor(kSpinnerGlyphs[counter - 1]);
   console_.NewLine();
@@ -180,7 +184,7 @@ void ProgressScreen::TickSpinner(ScreenPhase phase) {
 }
 
 void ProgressScreen::MarkPhaseDone(ScreenPhase phase) {
-  console_.SetColours(4, 7);
+  console_.SetColours(pc::kRed, pc::kLightGrey);
   WriteLine(PhaseRow(phase), 66, "*");
   if (terminal_ != nullptr) DrawIfDue();
 }
@@ -190,8 +194,8 @@ void ProgressScreen::ResetSpinner(ScreenPhase phase) { spinnerCounters_[CounterI
 void ProgressScreen::ShowClosingScreen() {
   const steady_clock::time_point begun = steady_clock::now();
   if (terminal_ != nullptr) PauseUntilPast(begun + std::chrono::seconds(3), [this] { Draw(); });
-  PaintWindow(1, 3);
-  console_.SetColours(0, 3);
+  PaintWindow(pc::kBlue, pc::kCyan);
+  console_.SetColours(pc::kBlack, pc::kCyan);
   WriteLine(13, 27, kThankYou);
   if (terminal_ != nullptr) {
     PauseUntilPast(steady_clock::now() + std::chrono::seconds(2), [this] { Draw(); });
@@ -218,11 +222,11 @@ void ProgressScreen::PaintWindow(int foreground, int background) {
     console_.SetColours(foreground, background);
     console_.MoveCursor(row, 10);
     console_.PrintText(row == 17 ? bottom : middle);
-    console_.SetColours(0, 2);
+    console_.SetColours(pc::kBlack, pc::kGreen);
     console_.PrintText(shadow);
     console_.NewLine();
   }
-  console_.SetColours(0, 2);
+  console_.SetColours(pc::kBlack, pc::kGreen);
   WriteLine(18, 12, Repeat(kShade, 63));
 }
 

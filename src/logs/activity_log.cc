@@ -19,8 +19,8 @@ enum class ScanState { SeekingHeader, InCall };
 
 }  // namespace
 
-CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink,
-                         ProgressScreen& screen, ArmedExit& armedExit)
+CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
+                         ArmedExit& armedExit)
     : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
 void CallScanner::ScanActivityLog(FieldReader& log) {

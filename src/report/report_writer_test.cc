@@ -63,14 +63,18 @@ TEST(ReportWriterTest, UploadLineFields) {
     UploadEntry entry;
     std::string line;
   } cases[] = {
-      {"empty first name", {"GAME.ZIP", " JOHN SMITH", ""},
+      {"empty first name",
+       {"GAME.ZIP", " JOHN SMITH", ""},
        "@0A@ GAME.ZIP@0E@ was uploaded by @0A@ JOHN SMITH@0E@.....thanks@0A@ @0E@."},
-      {"empty file name", {"", "JOHN SMITH", "JOHN"},
+      {"empty file name",
+       {"", "JOHN SMITH", "JOHN"},
        "@0A@ @0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@."},
-      {"@ in caller texts cannot form codes", {"@PAUSE@.Z", "@0C@EVIL @CLS@", "@0C@EVIL"},
+      {"@ in caller texts cannot form codes",
+       {"@PAUSE@.Z", "@0C@EVIL @CLS@", "@0C@EVIL"},
        "@0A@ (at)PAUSE(at).Z@0E@ was uploaded by @0A@(at)0C(at)EVIL (at)CLS(at)@0E@.....thanks@0A@ "
        "(at)0C(at)EVIL@0E@."},
-      {"bytes above 127 kept", {"\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
+      {"bytes above 127 kept",
+       {"\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
        "@0A@ \xE1\xE2.ZIP@0E@ was uploaded by @0A@J\x8E\x9A@0E@.....thanks@0A@ J\x8E\x9A@0E@."},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "base/run_failure.h"
 #include "base/stamps.h"
 #include "base/stop_signal.h"
+#include "base/text_colour.h"
 #include "config/configuration.h"
 #include "config/exclusion_list.h"
 #include "console/progress_screen.h"
@@ -21,8 +22,8 @@ namespace kestra {
 namespace {
 
 // The colours the console is left in, by a finished run and by every exit.
-constexpr int kLeftForeground = 7;
-constexpr int kLeftBackground = 0;
+constexpr int kLeftForeground = pc::kLightGrey;
+constexpr int kLeftBackground = pc::kBlack;
 
 struct Run {
   explicit Run(RunContext& runContext)
@@ -88,8 +89,7 @@ void EndWithEntry(Run& run, const std::string& message) {
 void TakeExit(Run& run, FailureExit exit) {
   if (!ReportClosedWhole(run)) exit = FailureExit::ReportNotWritten;
   const RunState& state = run.state;
-  EndWithEntry(run,
-               FailureMessage(exit, state.currentExtension, state.configuration.reportPath));
+  EndWithEntry(run, FailureMessage(exit, state.currentExtension, state.configuration.reportPath));
 }
 
 void TakeStopExit(Run& run, int signal) {
@@ -104,7 +104,7 @@ RunOutcome RunProgram(RunContext& context) {
   RunState& state = run.state;
   bool reportFinished = false;
   try {
-    run.screen.ClearConsole(11, 0);
+    run.screen.ClearConsole(pc::kLightCyan, pc::kBlack);
     state.clockStamp = TakeClockStamp(context.clock());
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);

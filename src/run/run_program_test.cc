@@ -140,11 +140,19 @@ TEST(RunProgramTest, SlotsAreVisitedInOrderUpToTheFirstEmptyOne) {
     std::string configuration;
     std::vector<std::string> expected;
   } cases[] = {
-      {"two slots", "NEWUP\r\n001\r\n002\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "TWO.ZIP/BOB SMITH/BOB"}},
-      {"same log twice", "NEWUP\r\n001,001\r\n", {"ONE.ZIP/JANE Q DOE/JANE", "ONE.ZIP/JANE Q DOE/JANE"}},
+      {"two slots",
+       "NEWUP\r\n001\r\n002\r\n",
+       {"ONE.ZIP/JANE Q DOE/JANE", "TWO.ZIP/BOB SMITH/BOB"}},
+      {"same log twice",
+       "NEWUP\r\n001,001\r\n",
+       {"ONE.ZIP/JANE Q DOE/JANE", "ONE.ZIP/JANE Q DOE/JANE"}},
       {"gap stops the visit", "NEWUP\r\n001,,002\r\n", {"ONE.ZIP/JANE Q DOE/JANE"}},
-      {"empty first slot still visited", "NEWUP\r\n\r\n002\r\n", {"DOT.ZIP/BOB SMITH/BOB", "TWO.ZIP/BOB SMITH/BOB"}},
-      {"reverse order", "NEWUP\r\n002\r\n001\r\n", {"TWO.ZIP/BOB SMITH/BOB", "ONE.ZIP/JANE Q DOE/JANE"}},
+      {"empty first slot still visited",
+       "NEWUP\r\n\r\n002\r\n",
+       {"DOT.ZIP/BOB SMITH/BOB", "TWO.ZIP/BOB SMITH/BOB"}},
+      {"reverse order",
+       "NEWUP\r\n002\r\n001\r\n",
+       {"TWO.ZIP/BOB SMITH/BOB", "ONE.ZIP/JANE Q DOE/JANE"}},
   };
   for (const auto& c : cases) {
     RunFixture f;

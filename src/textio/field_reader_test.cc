@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/run_failure.h"
+#include "support/field_reader_model.h"
 
 namespace kestra {
 namespace {
@@ -210,29 +211,11 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
   }
 }
 
-// The line rules read byte by byte, for comparison with the reader's block scans.
+// The lines the byte-at-a-time model reads, then "true" for the end.
 Results ModelLines(std::string_view bytes) {
-  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  testing::FieldReaderModel model(bytes);
   Results lines;
-  size_t pos = 0;
-  while (pos < end) {
-    std::string value;
-    while (pos < end) {
-      const char byte = bytes[pos++];
-      if (byte == '\r') {
-        if (pos < end && bytes[pos] == '\n') ++pos;
-        break;
-      }
-      if (byte == '\n') {
-        value += byte;
-        while (pos < end && bytes[pos] == '\n') value += bytes[pos++];
-        if (pos < end && bytes[pos] == '\r') value += bytes[pos++];
-        continue;
-      }
-      if (byte != 0) value += byte;
-    }
-    lines.push_back(value);
-  }
+  while (!model.AtEnd()) lines.push_back(model.ReadLine().value_or("<fail>"));
   lines.push_back("true");
   return lines;
 }

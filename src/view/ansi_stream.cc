@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "view/ansi_colour.h"
+
 namespace kestra {
 namespace {
 
@@ -10,15 +12,6 @@ namespace {
 // return, Ctrl-Z, escape); such a cell is sent as a space.
 bool IsStreamControl(unsigned char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A || byte == 0x1B;
-}
-
-std::string ColourSequence(TextColour colour) {
-  std::string sequence = "\x1b[0;";
-  if (colour.foreground >= 8) sequence += "1;";
-  if (colour.background >= 8) sequence += "5;";
-  sequence += std::to_string(30 + AnsiColourNumber(colour.foreground)) + ";" +
-              std::to_string(40 + AnsiColourNumber(colour.background)) + "m";
-  return sequence;
 }
 
 }  // namespace
@@ -32,7 +25,7 @@ std::string AnsiStream(const ScreenGrid& grid) {
     if (r + 1 == rows.size() && cells.empty()) break;
     for (const ScreenCell& cell : cells) {
       if (cell.colour != current) {
-        stream += ColourSequence(cell.colour);
+        stream += AnsiColourSequence(cell.colour, BrightColours::BoldBlink);
         current = cell.colour;
       }
       stream += static_cast<char>(IsStreamControl(cell.byte) ? ' ' : cell.byte);

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "view/display_renderer.h"
 #include "support/golden_file.h"
 #include "support/report_fixture.h"
+#include "view/display_renderer.h"
 
 namespace kestra {
 namespace {

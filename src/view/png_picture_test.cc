@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "view/display_renderer.h"
 #include "support/report_fixture.h"
+#include "view/display_renderer.h"
 
 namespace kestra {
 namespace {

@@ -2,6 +2,7 @@
 #include "view/terminal_writer.h"
 
 #include "base/cp437.h"
+#include "view/ansi_colour.h"
 #include "view/display_renderer.h"
 
 namespace kestra {
@@ -10,13 +11,6 @@ namespace {
 constexpr std::string_view kAnsiClearScreen = "\x1b[H\x1b[2J";
 
 }  // namespace
-
-std::string AnsiColourSequence(TextColour colour) {
-  // Bright colours (8 to 15) use the aixterm codes 90-97 and 100-107.
-  const int foreground = (colour.foreground >= 8 ? 90 : 30) + AnsiColourNumber(colour.foreground);
-  const int background = (colour.background >= 8 ? 100 : 40) + AnsiColourNumber(colour.background);
-  return "\x1b[" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
-}
 
 void TerminalWriter::Write(const ScreenGrid& grid) {
   const auto& rows = grid.rows();

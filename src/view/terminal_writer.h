@@ -52,9 +52,6 @@ class TerminalWriter {
 std::string DisplayAsText(std::string_view file, std::string_view boardName, TerminalStyle style,
                           const std::function<void(std::string& textSoFar)>& onPause = {});
 
-// The ANSI escape sequence that sets colour on a 16-colour terminal.
-std::string AnsiColourSequence(TextColour colour);
-
 // The sequence that sets a terminal's colours back to its own.
 inline constexpr std::string_view kAnsiReset = "\x1b[0m";
 

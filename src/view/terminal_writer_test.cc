@@ -72,24 +72,5 @@ TEST(DisplayAsText, PauseGetsTheTextSoFarAndTheRestFollows) {
   EXPECT_EQ(rest, "\n");
 }
 
-TEST(AnsiColourSequence, UsesTheSixteenTerminalColours) {
-  static const struct {
-    const char* name;
-    TextColour colour;
-    std::string sequence;
-  } cases[] = {
-      {"light grey on black", {7, 0}, "\x1b[37;40m"},
-      {"blue background, white", {15, 1}, "\x1b[97;44m"},
-      {"light red", {12, 0}, "\x1b[91;40m"},
-      {"brown on red", {6, 4}, "\x1b[33;41m"},
-      {"cyan on magenta", {3, 5}, "\x1b[36;45m"},
-      {"black on bright white", {0, 15}, "\x1b[30;107m"},
-      {"dark grey on light blue", {8, 9}, "\x1b[90;104m"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(AnsiColourSequence(c.colour), c.sequence) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace kestra

@@ -64,7 +64,7 @@ void ShowOnScreen(std::string_view file, std::string_view boardName) {
                          pauses ? waitAtPause : std::function<void(std::string&)>{}));
 }
 
-int Run(const ViewOptions& options) {
+int RunView(const ViewOptions& options) {
   if (options.help) {
     WriteOut(kViewHelp);
     return 0;
@@ -101,7 +101,7 @@ int Run(const ViewOptions& options) {
 int RunView(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return Run(ParseViewOptions(args));
+    return RunView(ParseViewOptions(args));
   } catch (const UsageError& error) {
     ReportError(error.what());
     WriteError("Try 'kestra-view --help' for more information.\n");

@@ -1,6 +1,8 @@
 // The scratch BBS directory of the fault tests.
 #include "faults/bbs_directory.h"
 
+#include "support/report_oracle.h"
+
 namespace kestra::faults {
 
 const std::string kFirstLog =
@@ -22,12 +24,14 @@ ProcessResult BbsDirectory::Run(ErrorOutput errorOutput) {
 
 std::string CheckFinishedReport(std::string_view report, std::string_view body, uint64_t total,
                                 const RunClock& clock) {
-  const std::string footer = "@0C@" + std::string(79, '\xC4') + "\r\n @0B@A total of@0F@ " +
-                             std::to_string(total) + " @0B@files have been uploaded today as of ";
+  // The footer around the run's clock stamp, which the test cannot know.
+  const std::string footer = testing::ReportFooter(total, "\x01");
+  const std::string beforeStamp = footer.substr(0, footer.find('\x01'));
+  const std::string afterStamp = footer.substr(footer.find('\x01') + 1);
   for (const std::string& date : clock.Dates()) {
-    const std::string start = ReportHeader(date) + std::string(body) + footer;
+    const std::string start = ReportHeader(date) + std::string(body) + beforeStamp;
     if (report.starts_with(start)) {
-      if (!report.ends_with(" \r\n@PAUSE@\r\n")) return "the report does not end its footer";
+      if (!report.ends_with(afterStamp)) return "the report does not end its footer";
       return {};
     }
   }
@@ -35,9 +39,6 @@ std::string CheckFinishedReport(std::string_view report, std::string_view body, 
          std::to_string(total) + " (" + std::to_string(report.size()) + " bytes)";
 }
 
-std::string NoUploadsBody() {
-  const std::string blanks = " \r\n \r\n \r\n \r\n";
-  return blanks + "                     NO UPLOADS YET TODAY!\r\n" + blanks;
-}
+std::string NoUploadsBody() { return testing::ReportNoUploads(); }
 
 }  // namespace kestra::faults

@@ -1,6 +1,8 @@
 // Expected bytes of the report and the error log.
 #include "faults/bbs_files.h"
 
+#include "support/report_oracle.h"
+
 namespace kestra::faults {
 
 namespace {
@@ -24,16 +26,12 @@ const std::string kEarlierEntries =
     "12-21-91      1:05pm        KESTRA.DAT not found\r\n" + kRuleLine +
     "12-22-91      10:30am       KESTRA could not find ACTIVITY.002\r\n" + kRuleLine;
 
-std::string ReportHeader(std::string_view date) {
-  return "@CLS@ @NOSTOP@\r\n@0C@" + std::string(79, '\xCD') +
-         "\r\n@0B@ These files were uploaded on " + std::string(date) + " to: @0F@ @BBS@\r\n@0C@" +
-         std::string(79, '\xC4') + "@0A@\r\n";
-}
+std::string ReportHeader(std::string_view date) { return testing::ReportHeader(date); }
 
 std::string ReportUploadLine(std::string_view file, std::string_view fullName,
                              std::string_view firstName) {
-  return "@0A@ " + std::string(file) + "@0E@ was uploaded by @0A@" + std::string(fullName) +
-         "@0E@.....thanks@0A@ " + std::string(firstName) + "@0E@.\r\n";
+  return testing::ReportUploadLine(
+      testing::ReportUpload{std::string(file), std::string(fullName), std::string(firstName)});
 }
 
 std::string LogCall(std::string_view fullName, const std::vector<std::string>& lines) {

@@ -27,8 +27,7 @@ std::string ReportHeader(std::string_view date) {
 
 std::string ReportUploadLine(const ReportUpload& upload) {
   return Line(std::string(kUploadLead) + upload.fileName + std::string(kUploadedBy) +
-              upload.fullName + std::string(kThanks) + upload.firstName +
-              std::string(kUploadEnd));
+              upload.fullName + std::string(kThanks) + upload.firstName + std::string(kUploadEnd));
 }
 
 std::string ReportNoUploads() {
@@ -48,10 +47,10 @@ std::string ReportFooter(uint64_t total, std::string_view clock, const ReportTex
          Line("@0C@" + Repeat(box::kSingleVertical, 1) +
               "@1F@  BBS DAILY UPLOAD REPORT@1A@    [KESTRA v2.00]@1F@" +
               std::string(texts.credit) + "@0C@" + box::kSingleVertical) +
-         Line("@0C@" + Repeat(box::kUpSingleRightDouble, 1) +
-              Repeat(box::kDoubleHorizontal, left) + box::kVerticalSingleLeftDouble + "@0F@" +
-              std::string(texts.tagline) + "@0C@" + box::kVerticalSingleRightDouble +
-              Repeat(box::kDoubleHorizontal, right) + box::kUpSingleLeftDouble) +
+         Line("@0C@" + Repeat(box::kUpSingleRightDouble, 1) + Repeat(box::kDoubleHorizontal, left) +
+              box::kVerticalSingleLeftDouble + "@0F@" + std::string(texts.tagline) + "@0C@" +
+              box::kVerticalSingleRightDouble + Repeat(box::kDoubleHorizontal, right) +
+              box::kUpSingleLeftDouble) +
          Line(" ") + Line("@PAUSE@");
 }
 
@@ -76,10 +75,10 @@ std::vector<ReportUpload> ReportUploads(std::string_view report) {
     const size_t by = line.find(kUploadedBy);
     const size_t thanks = line.find(kThanks);
     if (by == std::string_view::npos || thanks == std::string_view::npos) continue;
-    uploads.push_back(
-        ReportUpload{std::string(line.substr(0, by)),
-                     std::string(line.substr(by + kUploadedBy.size(), thanks - by - kUploadedBy.size())),
-                     std::string(line.substr(thanks + kThanks.size()))});
+    uploads.push_back(ReportUpload{
+        std::string(line.substr(0, by)),
+        std::string(line.substr(by + kUploadedBy.size(), thanks - by - kUploadedBy.size())),
+        std::string(line.substr(thanks + kThanks.size()))});
   }
   return uploads;
 }

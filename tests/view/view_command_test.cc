@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_directory.h"
-#include "view/child_process.h"
 #include "support/golden_file.h"
 #include "support/report_fixture.h"
+#include "support/scratch_directory.h"
+#include "view/child_process.h"
 
 namespace kestra {
 namespace {
