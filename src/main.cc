@@ -1,14 +1,37 @@
 // kestra: writes the day's upload report from the BBS activity logs in the current directory.
-// Arguments are ignored; the exit status is 0 unless a signal stopped the run.
+// --help and --version print and touch no file; other arguments are ignored. Exit status 0
+// when the report was finished, 1 when the run failed; a stop signal ends it as that signal.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "base/stop_signal.h"
 #include "console/open_progress_screen.h"
+#include "run/command_line.h"
+#include "run/outcome_lines.h"
 #include "run/run_program.h"
 
-int main() {
+namespace {
+
+int Print(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  return std::fflush(stream) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  switch (kestra::ReadCommandLine(argc, argv)) {
+    case kestra::CommandRequest::Help:
+      return Print(stdout, kestra::UsageText());
+    case kestra::CommandRequest::Version:
+      return Print(stdout, kestra::VersionText());
+    case kestra::CommandRequest::Run:
+      break;
+  }
   kestra::InstallStopHandlers();
   kestra::RunOutcome outcome;
   {
@@ -16,10 +39,13 @@ int main() {
     kestra::RunContext context{std::filesystem::path("."), kestra::ReadSystemClock, *screen};
     outcome = kestra::RunProgram(context);
   }
-  // Written once the terminal is given back, so that it stays on the screen.
-  if (!outcome.diagnostic.empty()) std::fprintf(stderr, "%s\n", outcome.diagnostic.c_str());
+  // Written once the terminal is given back, so that they stay on the screen.
+  const std::string errors = kestra::ErrorLines(outcome);
+  if (!errors.empty()) Print(stderr, errors);
   // A signal that came when nothing was left to poll it still ends the process as it would.
   const int stopped = outcome.stopSignal != 0 ? outcome.stopSignal : kestra::stopSignal;
   if (stopped != 0) kestra::EndAsSignal(stopped);
-  return 0;
+  const int status = kestra::ExitStatus(outcome);
+  if (status == 0 && isatty(STDOUT_FILENO)) Print(stdout, kestra::SummaryLine(outcome));
+  return status;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -25,59 +26,91 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     const char* name;
     Files files;
     std::string message;
+    std::string cause;  // DIR/ stands for the run's directory
     bool reportCreated;
   } cases[] = {
-      {"no exclusion list", {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}}, "KESTRA.EXC not found", false},
-      {"nothing at all", {}, "KESTRA.EXC not found", false},
+      {"no exclusion list", {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}}, "KESTRA.EXC not found",
+       "cannot open 'DIR/KESTRA.EXC': No such file or directory", false},
+      {"nothing at all", {}, "KESTRA.EXC not found",
+       "cannot open 'DIR/KESTRA.EXC': No such file or directory", false},
       {"empty exclusion list", {{"KESTRA.EXC", ""}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
-       "KESTRA.EXC not found", false},
+       "KESTRA.EXC not found",
+       "cannot read 'DIR/KESTRA.EXC': read past the end of the data", false},
       {"exclusion list of spaces after an area", {{"KESTRA.EXC", "5\r\n   "}},
-       "KESTRA.EXC not found", false},
-      {"no configuration", {{"KESTRA.EXC", "5\r\n"}}, "KESTRA.DAT not found", false},
+       "KESTRA.EXC not found",
+       "cannot read 'DIR/KESTRA.EXC': read past the end of the data", false},
+      {"no configuration", {{"KESTRA.EXC", "5\r\n"}}, "KESTRA.DAT not found",
+       "cannot open 'DIR/KESTRA.DAT': No such file or directory", false},
       {"empty configuration", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", ""}},
-       "KESTRA.DAT is missing [path][filename]", false},
+       "KESTRA.DAT is missing [path][filename]",
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data", false},
       {"configuration of a ctrl-z", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "\x1aNEWUP\r\n"}},
-       "KESTRA.DAT is missing [path][filename]", false},
+       "KESTRA.DAT is missing [path][filename]",
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data", false},
       {"report path beginning with 0", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "0NEWUP\r\n001\r\n"}},
-       "KESTRA.DAT is missing [path][filename]", false},
+       "KESTRA.DAT is missing [path][filename]",
+       "'DIR/KESTRA.DAT': the report path on line 1 begins with 0", false},
       {"only the report path", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n"}},
-       "KESTRA.DAT is missing ACTIVITY log extension(s)", false},
+       "KESTRA.DAT is missing ACTIVITY log extension(s)",
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data", false},
       {"spaces after the last comma", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001,  "}},
-       "KESTRA.DAT is missing ACTIVITY log extension(s)", false},
+       "KESTRA.DAT is missing ACTIVITY log extension(s)",
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data", false},
       {"missing log", {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
-       "KESTRA could not find ACTIVITY.001", true},
+       "KESTRA could not find ACTIVITY.001",
+       "cannot open 'DIR/ACTIVITY.001': No such file or directory", true},
       {"empty log",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}, {"ACTIVITY.001", ""}},
-       "KESTRA could not find ACTIVITY.001", true},
+       "KESTRA could not find ACTIVITY.001",
+       "cannot read 'DIR/ACTIVITY.001': read past the end of the data", true},
       {"empty first slot",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
-       "KESTRA could not find ACTIVITY.", true},
+       "KESTRA could not find ACTIVITY.",
+       "cannot open 'DIR/ACTIVITY.': No such file or directory", true},
       {"overlong line outside a call",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", "x\r\n" + longLine + "\r\n"}},
-       "KESTRA could not find ACTIVITY.001", true},
+       "KESTRA could not find ACTIVITY.001",
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes", true},
       {"overlong line inside a call",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall.substr(0, kCall.find("10:30")) + longLine + "\r\n"}},
-       "KESTRA could not read ACTIVITY.001", true},
+       "KESTRA could not read ACTIVITY.001",
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes", true},
       {"overlong first line of a call",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall.substr(0, kCall.find("      *")) + longLine + "\r\n"}},
-       "KESTRA could not find ACTIVITY.001", true},
+       "KESTRA could not find ACTIVITY.001",
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes", true},
       {"overlong line after a call",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall + longLine + "\r\n"}},
-       "KESTRA could not read ACTIVITY.001", true},
+       "KESTRA could not read ACTIVITY.001",
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes", true},
       {"report in a missing directory",
+       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NO\\SUCH\\NEWUP\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
+       "KESTRA could not write NO\\SUCH\\NEWUP.BBS",
+       "cannot create 'DIR/NO/SUCH/NEWUP.BBS': No such file or directory", false},
+      {"report on an unmapped drive",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "C:\\BBS\\NEWUP\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
-       "KESTRA could not write C:\\BBS\\NEWUP.BBS", false},
+       "KESTRA could not write C:\\BBS\\NEWUP.BBS",
+       "cannot create 'C:\\BBS\\NEWUP.BBS': drive C: has no host directory: set KESTRA_DRIVE_C", false},
   };
+  unsetenv("KESTRA_DRIVE_C");
   for (const auto& c : cases) {
     RunFixture f;
     f.dir.Write("NEWUP.BBS", "earlier report");
     for (const auto& [name, bytes] : c.files) f.dir.Write(name, bytes);
     EXPECT_EQ(f.RunOnce(), 0) << c.name;
     EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;
+    EXPECT_TRUE(f.outcome.failed) << c.name;
+    EXPECT_EQ(f.outcome.message, c.message) << c.name;
+    std::string cause = c.cause;
+    if (cause.find("DIR/") != std::string::npos) {
+      cause.replace(cause.find("DIR/"), 4, f.dir.path().string() + "/");
+    }
+    EXPECT_EQ(f.outcome.cause, cause) << c.name;
+    EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
     if (!c.reportCreated) {
       EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report") << c.name;
     }

@@ -2,8 +2,10 @@
 // taken.
 #include "run/run_program.h"
 
+#include <optional>
 #include <string>
 
+#include "base/file_names.h"
 #include "base/run_failure.h"
 #include "base/stamps.h"
 #include "base/stop_signal.h"
@@ -16,6 +18,7 @@
 #include "report/report_writer.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
+#include "textio/dos_name.h"
 
 namespace kestra {
 
@@ -37,7 +40,7 @@ struct Run {
   RunState state;
   ChannelTable channels;
   ReportWriter report;
-  std::string diagnostic;  // a failure inside an exit, for standard error
+  RunOutcome outcome;
 };
 
 // Scans slot 1, then each following slot up to the first empty one or slot 25.
@@ -55,13 +58,14 @@ void ScanLogs(Run& run) {
   }
 }
 
-// Closes the report first, so that a report that cannot be written out is what gets logged.
-bool ReportClosedWhole(Run& run) {
+// Closes the report first, so that a report that cannot be written out is what gets logged;
+// its failure is returned.
+std::optional<RunFailure> CloseReport(Run& run) {
   try {
     run.channels.CloseChannel(kReportChannel);
-    return true;
-  } catch (const RunFailure&) {
-    return false;
+    return std::nullopt;
+  } catch (const RunFailure& failure) {
+    return failure;
   }
 }
 
@@ -74,27 +78,47 @@ void CloseEverything(Run& run) {
 }
 
 // Ends a failed or stopped run: the files closed, the entry appended to KESTRA.ERR (a failure
-// there is left in run.diagnostic), the console cleared.
+// there is left in the outcome's diagnostic), the console cleared. The message goes into the
+// outcome too, for standard error.
 void EndWithEntry(Run& run, const std::string& message) {
   CloseEverything(run);
+  run.outcome.message = message;
   try {
     AppendErrorLogEntry(run.channels, run.context.clock, run.state.clockStamp, message);
   } catch (const RunFailure& failure) {
-    run.diagnostic = std::string("kestra: cannot write the error log: ") + failure.what();
+    run.outcome.diagnostic = std::string("kestra: cannot write the error log: ") + failure.what();
   }
   run.screen.ClearConsole(kLeftForeground, kLeftBackground);
 }
 
-// A report that cannot be closed whole turns any exit into ReportNotWritten.
-void TakeExit(Run& run, FailureExit exit) {
-  if (!ReportClosedWhole(run)) exit = FailureExit::ReportNotWritten;
+// A report that cannot be closed whole turns any exit into ReportNotWritten, and its failure
+// becomes the cause.
+void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
+  run.outcome.failed = true;
+  run.outcome.cause = failure.cause();
+  if (const std::optional<RunFailure> reportFailure = CloseReport(run)) {
+    exit = FailureExit::ReportNotWritten;
+    run.outcome.cause = reportFailure->cause();
+  }
   const RunState& state = run.state;
   EndWithEntry(run, FailureMessage(exit, state.currentExtension, state.configuration.reportPath));
 }
 
 void TakeStopExit(Run& run, int signal) {
-  ReportClosedWhole(run);
+  run.outcome.stopSignal = signal;
+  CloseReport(run);
   EndWithEntry(run, StopMessage(signal));
+}
+
+// The finished report's name on the host, found again now that it exists.
+std::string FinishedReportName(const Run& run) {
+  const std::string name =
+      run.state.configuration.reportPath + std::string(kReportExtension);
+  try {
+    return HostFileName(ResolveDosName(run.context.directory, name));
+  } catch (const UnmappedDrive&) {
+    return name;  // not met: the same mapping opened the report
+  }
 }
 
 }  // namespace
@@ -116,29 +140,37 @@ RunOutcome RunProgram(RunContext& context) {
     ScanLogs(run);
     run.report.FinishReport(state.clockStamp);
     reportFinished = true;
+    run.outcome.uploadTotal = run.report.uploadTotal();
+    run.outcome.reportName = FinishedReportName(run);
     run.screen.ShowClosingScreen();
     run.screen.ClearConsole(kLeftForeground, kLeftBackground);
   } catch (const RunFailure& failure) {
     // A stop signal that interrupted a file operation (an open waiting on a pipe) is the stop.
     if (stopSignal != 0) {
       TakeStopExit(run, stopSignal);
-      return RunOutcome{stopSignal, run.diagnostic};
+      return run.outcome;
     }
     // Creating, writing or closing the report has an exit of its own, whatever is armed.
     const bool reportFailed = failure.channel() == kReportChannel;
     if (reportFailed || state.armedExit) {
-      TakeExit(run, reportFailed ? FailureExit::ReportNotWritten : *state.armedExit);
+      TakeExit(run, reportFailed ? FailureExit::ReportNotWritten : *state.armedExit, failure);
+    } else {
+      // No phase has armed an exit before the first file is opened: nothing to log.
+      run.outcome.failed = true;
+      run.outcome.cause = failure.cause();
+      CloseEverything(run);
+      run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     }
   } catch (const RunStopped& stopped) {
     // A stop during the closing window leaves a complete report: nothing to log.
     if (reportFinished) {
+      run.outcome.stopSignal = stopped.signal;
       run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     } else {
       TakeStopExit(run, stopped.signal);
     }
-    return RunOutcome{stopped.signal, run.diagnostic};
   }
-  return RunOutcome{0, run.diagnostic};
+  return run.outcome;
 }
 
 }  // namespace kestra

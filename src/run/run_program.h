@@ -1,6 +1,7 @@
 // One run of the program: where it works, its clock and screen, and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -17,10 +18,21 @@ struct RunContext {
   ProgressScreen& screen;
 };
 
-// How a run ended, beyond what it wrote to its files.
+// How a run ended, beyond what it wrote to its files: what main tells on standard error and
+// output once the screen is given back, and the exit status.
 struct RunOutcome {
-  int stopSignal = 0;      // the signal that stopped the run, or 0
-  std::string diagnostic;  // one line for standard error, once the screen is given back
+  int stopSignal = 0;  // the signal that stopped the run, or 0
+  bool failed = false;  // a failure exit was taken: the report was not finished
+  // The message of the exit or stop taken, as appended to KESTRA.ERR; empty when none was.
+  std::string message{};
+  // What failed, in the platform's words and with the file's host name, for example
+  // "cannot create 'C:/WILDCAT/DISPLAY/NEWUP.BBS': No such file or directory"; or empty.
+  std::string cause{};
+  // "kestra: cannot write the error log: ..." when KESTRA.ERR could not be written, or empty.
+  std::string diagnostic{};
+  // A finished report: the uploads it lists and its name on the host (HostFileName).
+  uint64_t uploadTotal = 0;
+  std::string reportName{};
 };
 
 // Performs one whole run in context.directory: exclusion list, configuration, report, logs,

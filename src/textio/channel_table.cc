@@ -36,13 +36,20 @@ bool ChannelTable::IsOpen(int channel) const {
   return c.reader || c.writer;
 }
 
-int ChannelTable::OpenFile(int channel, std::string_view name, int flags, std::string& path) {
+int ChannelTable::OpenFile(int channel, std::string_view name, int flags, FileAction action,
+                           std::string& hostName) {
   Channel& slot = At(channel);
-  path = std::string(name);
+  const std::string path(name);
   if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
-  const std::string resolved = ResolveDosName(directory_, name).string();
+  std::filesystem::path resolved;
+  try {
+    resolved = ResolveDosName(directory_, name);
+  } catch (const UnmappedDrive& drive) {
+    throw RunFailure(channel, path, drive.what(), action);
+  }
+  hostName = HostFileName(resolved);
   const int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) throw RunFailure(channel, path, std::strerror(errno));
+  if (fd < 0) throw RunFailure(channel, path, std::strerror(errno), action, hostName);
   struct stat info;
   std::optional<std::string> refusal;
   if (fstat(fd, &info) != 0) {
@@ -59,7 +66,7 @@ int ChannelTable::OpenFile(int channel, std::string_view name, int flags, std::s
   }
   if (refusal) {
     ::close(fd);
-    throw RunFailure(channel, path, *refusal);
+    throw RunFailure(channel, path, *refusal, action, hostName);
   }
   slot.device = info.st_dev;
   slot.inode = info.st_ino;
@@ -68,7 +75,7 @@ int ChannelTable::OpenFile(int channel, std::string_view name, int flags, std::s
 
 FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_RDONLY, path);
+  const int fd = OpenFile(channel, name, O_RDONLY, FileAction::Open, path);
   Channel& slot = At(channel);
   slot.reader = std::make_unique<FieldReader>(fd, path, channel);
   return *slot.reader;
@@ -76,13 +83,13 @@ FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
 
 LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_WRONLY | O_CREAT, path);
+  const int fd = OpenFile(channel, name, O_WRONLY | O_CREAT, FileAction::Create, path);
   // A character device such as /dev/null cannot be shortened and needs not be.
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
-    throw RunFailure(channel, path, std::strerror(error));
+    throw RunFailure(channel, path, std::strerror(error), FileAction::Create);
   }
   Channel& slot = At(channel);
   slot.writer = std::make_unique<LineWriter>(fd, path, channel);
@@ -91,10 +98,10 @@ LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
 
 LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_RDWR | O_CREAT, path);
+  const int fd = OpenFile(channel, name, O_RDWR | O_CREAT, FileAction::Open, path);
   auto fail = [&](int error) {
     ::close(fd);
-    throw RunFailure(channel, path, std::strerror(error));
+    throw RunFailure(channel, path, std::strerror(error), FileAction::Open);
   };
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0) fail(errno);

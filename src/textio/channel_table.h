@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "base/run_failure.h"
 #include "textio/field_reader.h"
 #include "textio/line_writer.h"
 
@@ -22,7 +23,8 @@ class ChannelTable {
   explicit ChannelTable(std::filesystem::path directory);
 
   // Opens an existing file for reading. Throws RunFailure when the file cannot be opened, is a
-  // directory, or is already open on a channel.
+  // directory, or is already open on a channel. The readers and writers are named by the
+  // file's host name (HostFileName), so that their failures name the file as it was opened.
   FieldReader& OpenForInput(int channel, std::string_view name);
   // Creates the file or empties an existing one.
   LineWriter& OpenForOutput(int channel, std::string_view name);
@@ -50,7 +52,9 @@ class ChannelTable {
     ino_t inode = 0;
   };
 
-  int OpenFile(int channel, std::string_view name, int flags, std::string& path);
+  // Opens name; hostName is set to the name it was opened by on the host.
+  int OpenFile(int channel, std::string_view name, int flags, FileAction action,
+               std::string& hostName);
   Channel& At(int channel);
 
   std::filesystem::path directory_;

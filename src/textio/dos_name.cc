@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+char UpperAscii(char byte) { return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte; }
+
+bool IsDriveLetter(char byte) {
+  const char upper = UpperAscii(byte);
+  return upper >= 'A' && upper <= 'Z';
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -45,11 +53,24 @@ std::optional<std::string> FindIgnoringCase(const std::filesystem::path& directo
 
 }  // namespace
 
+std::string DriveVariable(char letter) {
+  return std::string("KESTRA_DRIVE_") + UpperAscii(letter);
+}
+
+UnmappedDrive::UnmappedDrive(char letter)
+    : std::runtime_error(std::string("drive ") + UpperAscii(letter) +
+                         ": has no host directory: set " + DriveVariable(letter)) {}
+
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name) {
   std::filesystem::path result = directory;
   size_t start = 0;
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+  if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {
+    const char* root = std::getenv(DriveVariable(name[0]).c_str());
+    if (root == nullptr || *root == '\0') throw UnmappedDrive(name[0]);
+    result = directory / root;
+    start = 2;
+  } else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
     result = "/";
     start = 1;
   }
@@ -66,6 +87,12 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
     result /= chosen;
   }
   return result;
+}
+
+std::string HostFileName(const std::filesystem::path& resolved) {
+  std::string text = resolved.string();
+  if (text.starts_with("./")) text.erase(0, 2);
+  return text;
 }
 
 }  // namespace kestra

@@ -2,15 +2,35 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kestra {
 
-// Resolves name (relative to directory unless it starts with "/" or "\") component by
-// component: a component that exists as written is taken; otherwise the first entry of its
-// directory, in byte order, that equals it ignoring ASCII case; otherwise it stays as written,
-// so that a new file gets the name as written.
+// The environment variable that maps a DOS drive to a host directory: KESTRA_DRIVE_C for
+// drive C: (the letter in upper case).
+std::string DriveVariable(char letter);
+
+// Thrown by ResolveDosName for a name on a drive that no environment variable maps.
+class UnmappedDrive : public std::runtime_error {
+ public:
+  explicit UnmappedDrive(char letter);
+};
+
+// Resolves name (relative to directory unless it starts with "/" or "\", or with a drive
+// letter and ":") component by component: a component that exists as written is taken;
+// otherwise the first entry of its directory, in byte order, that equals it ignoring ASCII
+// case; otherwise it stays as written, so that a new file gets the name as written.
+// A name that begins with a drive ("C:\WILDCAT\NEWUP.BBS", "C:NEWUP.BBS") resolves inside the
+// directory that DriveVariable names, "C:" alone being its root; that directory is taken as
+// written (relative to directory when it is relative). Throws UnmappedDrive when the variable
+// is unset or empty.
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name);
+
+// A resolved path as the sysop would type it in the working directory: without the leading
+// "./" that resolving relative to "." gives.
+std::string HostFileName(const std::filesystem::path& resolved);
 
 }  // namespace kestra

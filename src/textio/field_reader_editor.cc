@@ -49,7 +49,7 @@ void FieldReader::SkipByteOrderMark() {
   byteOrderMarkPending_ = false;
   while (end_ < kByteOrderMark.size() &&
          kByteOrderMark.starts_with(std::string_view(buffer_.get(), end_))) {
-    const ssize_t got = ::read(fd_, buffer_.get() + end_, kByteOrderMark.size() - end_);
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, kBlockSize - end_);
     if (got == 0) return;
     if (got > 0) {
       end_ += static_cast<size_t>(got);

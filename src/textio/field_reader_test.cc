@@ -129,7 +129,7 @@ TEST(FieldReaderTest, EditorLineEnds) {
       {"LF then ctrl-z", "A\n\x1a", "FEF", {"A", "true", "<fail>"}},
       {"spaces after the last LF", "A\n  ", "FEF", {"A", "false", "<fail>"}},
       {"NULs dropped", std::string("A\0B\n\0C", 7), "LF", {"AB", "C"}},
-      {"byte-order mark skipped", "\xEF\xBB\xBFC:\\X\r\n001\r\n", "LFE", {"C:\\X", "001", "true"}},
+      {"byte-order mark skipped", "\xEF\xBB\xBF" "C:\\X\r\n001\r\n", "LFE", {"C:\\X", "001", "true"}},
       {"byte-order mark before a field", "\xEF\xBB\xBF" "9\n14\n", "FF", {"9", "14"}},
       {"byte-order mark alone", "\xEF\xBB\xBF", "EF", {"true", "<fail>"}},
       {"byte-order mark then ctrl-z", "\xEF\xBB\xBF\x1a", "E", {"true"}},
@@ -145,12 +145,14 @@ TEST(FieldReaderTest, EditorLineEnds) {
   EXPECT_EQ(Reads("\xEF\xBB\xBF" "A\nB\r\n", "LE"), (Results{"\xEF\xBB\xBF" "A\nB", "true"}));
 }
 
-// A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole.
+// A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole. Each piece
+// is one packet of a sequenced-packet socket, so each read returns at most one piece.
 TEST(FieldReaderTest, ByteOrderMarkInPieces) {
   for (const std::vector<std::string>& pieces :
        {std::vector<std::string>{"\xEF", "\xBB", "\xBF", "A\nB\n"},
         std::vector<std::string>{"\xEF\xBB", "\xBF" "A\n", "B\n"},
-        std::vector<std::string>{"\xEF", "\xBB" "C\nB\n"}}) {
+        std::vector<std::string>{"\xEF", "\xBB" "C\nB\n"},
+        std::vector<std::string>{"\xEF\xBB", "C\n", "B\n"}}) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
     std::string whole;

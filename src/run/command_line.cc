@@ -1,0 +1,54 @@
+// The command line and the texts it can ask for.
+#include "run/command_line.h"
+
+#include <string_view>
+
+#include "version.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: kestra [--help | --version]\n"
+    "Writes the day's upload report from a BBS's activity logs. Run it in the\n"
+    "directory that holds its files (names match ignoring case):\n"
+    "  KESTRA.EXC      read: the file areas left out of the report\n"
+    "  KESTRA.DAT      read: line 1 the report's path and base name, then the\n"
+    "                  activity log extensions\n"
+    "  ACTIVITY.<ext>  read: the activity logs\n"
+    "  <path>.BBS      written afresh on every run: the report\n"
+    "  KESTRA.ERR      appended to when a run fails: the date, time and reason\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Exit status: 0 the report was written; 1 the run failed (the reason is in\n"
+    "KESTRA.ERR and on standard error); a run stopped by SIGINT, SIGTERM or SIGHUP\n"
+    "ends as that signal.\n"
+    "\n"
+    "Environment:\n"
+    "  KESTRA_DRIVE_<letter>  the host directory of a DOS drive in the report's\n"
+    "                         path: KESTRA_DRIVE_C=/srv/bbs/c for C:\\WILDCAT\\NEWUP\n"
+    "  TERM                   the terminal the progress screen is drawn on; nothing\n"
+    "                         is drawn when output is not a terminal, or TERM is\n"
+    "                         unset or dumb\n";
+
+}  // namespace
+
+CommandRequest ReadCommandLine(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") return CommandRequest::Help;
+    if (argument == "--version") return CommandRequest::Version;
+  }
+  return CommandRequest::Run;
+}
+
+std::string UsageText() { return std::string(kUsage); }
+
+std::string VersionText() {
+  std::string text = "kestra ";
+  text.append(kVersion).append("\n");
+  return text;
+}
+
+}  // namespace kestra

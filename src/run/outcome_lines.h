@@ -1,0 +1,28 @@
+// What kestra tells once the terminal is given back: the failure on standard error, the
+// summary of a finished run on a terminal, and the exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/run_program.h"
+
+namespace kestra {
+
+// text with every control byte (0 to 31, 127 and 128 to 159) written as \xHH, so that nothing
+// read from a file or a name can drive the terminal.
+std::string EscapeControlBytes(std::string_view text);
+
+// The lines for standard error, each ending in "\n", control bytes escaped: for a failed or
+// stopped run "kestra: <message> (<cause>)", then the diagnostic when KESTRA.ERR could not be
+// written. Empty for a finished run.
+std::string ErrorLines(const RunOutcome& outcome);
+
+// The line for a terminal after a finished run, for example
+// "kestra: 6 uploads listed in DISPLAY/NEWUP.BBS\n" ("1 upload", "0 uploads").
+std::string SummaryLine(const RunOutcome& outcome);
+
+// 1 when the run took a failure exit, else 0 (a stopped run ends as its signal instead).
+int ExitStatus(const RunOutcome& outcome);
+
+}  // namespace kestra
