@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the built kestra on the shipped example BBS directory, as a nightly event runs
 # it (output not a terminal, arguments given and ignored): exit status 0, nothing on standard
-# output, the report with the expected uploads and no error log.
+# output, the report with the expected uploads and no error log; then a failed run.
 set -euo pipefail
 kestra=$1
 examples=$2
@@ -30,12 +30,17 @@ got=$(grep -a '^@0A@ ' NEWUP.BBS | tr -d '\r')
 [ "$got" = "$expected" ] || fail "upload lines differ:"$'\n'"$got"
 grep -aq 'A total of@0F@ 6 @0B@files have been uploaded today as of' NEWUP.BBS || fail "total"
 [ "$(tail -c 9 NEWUP.BBS | od -An -c | tr -s ' ')" = " @ P A U S E @ \r \n" ] || fail "last line"
-# A failed run: exit status 0, nothing printed, the entry in KESTRA.ERR.
+# A failed run: exit status 1, nothing on standard output, the reason on standard error and
+# the entry in KESTRA.ERR.
 mkdir failed && cd failed
 printf '5\r\n' > kestra.exc
 printf 'earlier entry\r\n' > KESTRA.ERR
-"$kestra" >stdout.txt 2>stderr.txt </dev/null || fail "failed run: exit status $?"
-[ ! -s stdout.txt ] && [ ! -s stderr.txt ] || fail "failed run printed something"
+status=0
+"$kestra" >stdout.txt 2>stderr.txt </dev/null || status=$?
+[ "$status" = 1 ] || fail "failed run: exit status $status"
+[ ! -s stdout.txt ] || fail "failed run printed on standard output: $(cat stdout.txt)"
+[ "$(cat stderr.txt)" = "kestra: KESTRA.DAT not found (cannot open 'KESTRA.DAT': No such file or directory)" ] ||
+  fail "failed run's standard error: $(cat stderr.txt)"
 entry=$(sed -n 2p KESTRA.ERR | tr -d '\r')
 case "$entry" in
   [01][0-9]-[0-3][0-9]-[0-9][0-9]"      "*m*"KESTRA.DAT not found") ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end runs of the built kestra as a sysop sees them: in an 80 x 25 tmux pane (the
-# progress screen, the closing window, the terminal given back as it was, SIGTERM during the
-# closing pause, terminals that cannot be used) and with standard output that is no terminal.
+# progress screen, the closing window, the terminal given back as it was and then the summary
+# or failure line, SIGTERM during the closing pause, terminals that cannot be used) and with
+# standard output that is no terminal.
 #
 # Usage: terminal_test.sh CASE KESTRA CLOSING_SCREEN_CHECK
 # Exit status 0 on success, 1 on failure, 77 when tmux is missing (the test is skipped).
@@ -131,16 +132,30 @@ CONF
   cursor_before=$(pane_format '#{cursor_x},#{cursor_y}')
 }
 
-# After the run: the normal screen is back, with its text, colours and cursor as before.
+# After the run: the normal screen is back, with its text, colours and cursor as before, and
+# the given lines (what kestra printed once it had given the terminal back) where the cursor
+# was, each wrapped at the pane's width, the cursor at the start of the line after them.
 expect_terminal_given_back() {
   capture > "$scratch/after"
-  cmp -s "$scratch/before" "$scratch/after" ||
-    fail "the pane differs from before the run: $(diff "$scratch/before" "$scratch/after" | head -20)"
-  [[ $(pane_format '#{cursor_x},#{cursor_y}') == "$cursor_before" ]] ||
-    fail "cursor at $(pane_format '#{cursor_x},#{cursor_y}'), before the run at $cursor_before"
+  local row=${cursor_before#*,} printed=$scratch/printed
+  : > "$printed"
+  local line
+  for line in "$@"; do printf '%s\n' "$line" | fold -w "$pane_columns" >> "$printed"; done
+  local count
+  count=$(wc -l < "$printed")
+  { head -n "$row" "$scratch/before"; cat "$printed"; tail -n +$((row + count + 1)) "$scratch/before"; } > "$scratch/expected"
+  cmp -s "$scratch/expected" "$scratch/after" ||
+    fail "the pane differs from before the run and the lines printed after it: $(diff "$scratch/expected" "$scratch/after" | head -20)"
+  local cursor_after="0,$((row + count))"
+  ((count > 0)) || cursor_after=$cursor_before
+  [[ $(pane_format '#{cursor_x},#{cursor_y}') == "$cursor_after" ]] ||
+    fail "cursor at $(pane_format '#{cursor_x},#{cursor_y}'), expected at $cursor_after (before the run at $cursor_before)"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "the cursor is still hidden"
 }
+
+summary='kestra: 1 upload listed in REPORT.BBS'
+
 
 # Polls the pane (up to 10 s) until its text contains the given string.
 wait_for_text() {
@@ -168,9 +183,9 @@ run_closing_screen() {
   grep -q 'Thank You' "$scratch/terminal_output" || fail "the terminal output was not recorded"
   wait_channel done
   [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
-  expect_terminal_given_back
+  expect_terminal_given_back "$summary"
   expect_report
-  echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back"
+  echo "ok: closing screen matches the model on $terminal_type, ${pane_columns} x ${pane_rows}; terminal given back, then '$summary'"
 }
 
 # Waits (up to 10 s) until all four phases are marked done: the run is in its first closing
@@ -250,10 +265,10 @@ run_unusable_terminal() {
     wait_channel done
     elapsed=$(($(now_ms) - start))
     [[ $(cat "$scratch/status") == 0 ]] || fail "$setting: exit status $(cat "$scratch/status")"
-    expect_terminal_given_back
+    expect_terminal_given_back "$summary"
     ((elapsed < 3000)) || fail "$setting: the run took ${elapsed} ms: the pauses were not skipped"
     expect_report
-    echo "ok: with $setting nothing was drawn, ${elapsed} ms"
+    echo "ok: with $setting nothing was drawn but the summary line, ${elapsed} ms"
     tmux_ wait-for -S finish
     tmux_ kill-server 2> /dev/null || true
     rm -f "$bbs/REPORT.BBS"
@@ -280,7 +295,7 @@ run_stopped_in_log() {
   wait_channel done
   [[ $(cat "$scratch/status") == 143 ]] ||
     fail "exit status $(cat "$scratch/status"), expected 143 (ended by SIGTERM)"
-  expect_terminal_given_back
+  expect_terminal_given_back 'kestra: KESTRA was stopped by SIGTERM'
   grep -q 'KESTRA was stopped by SIGTERM' "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not name the stop"
   local report_line=$'@0A@ GAMES12.ZIP@0E@ was uploaded by @0A@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.\r'
   head -n 1 "$bbs/REPORT.BBS" | grep -q '^@CLS@ @NOSTOP@' || fail "the report lost its header"
@@ -292,6 +307,41 @@ run_stopped_in_log() {
   [[ $(tail -c 2 "$bbs/REPORT.BBS" | od -An -tx1 | tr -d ' ') == 0d0a ]] ||
     fail "the report does not end with a whole line"
   echo "ok: SIGTERM in the log ended the run; terminal given back; report keeps $lines whole lines"
+}
+
+# A run whose report is in a directory, with two uploads: after the closing window, the
+# summary names the count and the report as found on the host.
+run_summary_line() {
+  require_tmux
+  mkdir "$bbs/display"
+  printf 'DISPLAY\\NEWUP\r\n1\r\n' > "$bbs/KESTRA.DAT"
+  printf '%s\r\n' \
+    '16:02 BOB SMITH [DALLAS, TX] 08/15/91' \
+    '      * File [QMODEM.ZIP] UPLOADED (Area 5)' \
+    '16:30 Time on 28 min, 32 remaining.' >> "$bbs/ACTIVITY.1"
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_channel done
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  grep -q 'Thank You' "$scratch/terminal_output" || fail "the closing window was not shown"
+  expect_terminal_given_back 'kestra: 2 uploads listed in display/NEWUP.BBS'
+  [[ -s $bbs/display/NEWUP.BBS ]] || fail "no display/NEWUP.BBS"
+  echo "ok: 'kestra: 2 uploads listed in display/NEWUP.BBS' after the terminal was given back"
+}
+
+# A failed run: the screen is given back, then the failure and its cause stay on it, the exit
+# status is 1, and nothing is written to standard output.
+run_failure_line() {
+  require_tmux
+  rm "$bbs/KESTRA.DAT"
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_channel done
+  [[ $(cat "$scratch/status") == 1 ]] || fail "exit status $(cat "$scratch/status"), expected 1"
+  expect_terminal_given_back \
+    "kestra: KESTRA.DAT not found (cannot open 'KESTRA.DAT': No such file or directory)"
+  grep -q 'KESTRA.DAT not found' "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not hold the failure"
+  echo "ok: a failed run left its reason on the terminal, exit status 1"
 }
 
 case $test_case in
@@ -306,6 +356,8 @@ case $test_case in
   sigterm-in-log) run_stopped_in_log ;;
   resized-during-run) run_resized ;;
   unusable-terminal) run_unusable_terminal ;;
+  summary-line) run_summary_line ;;
+  failure-line) run_failure_line ;;
   not-a-terminal-file) run_not_a_terminal file ;;
   not-a-terminal-pipe) run_not_a_terminal pipe ;;
   *) fail "unknown case" ;;

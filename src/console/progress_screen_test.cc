@@ -7,14 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "default_settings.h"
 #include "settings.h"
 
 namespace kestra {
 namespace {
-
-constexpr std::string_view kDefaultBannerLine1 = "KESTRA v2.00  -  BBS Daily Upload Report";
-constexpr std::string_view kDefaultBannerLine2 =
-    "Lists every upload in the day's activity logs, with thanks";
 
 std::string ReadTestData(const std::string& name) {
   std::ifstream file(std::string(KESTRA_CONSOLE_TESTDATA) + "/" + name, std::ios::binary);
@@ -68,19 +65,25 @@ void RunUpToTheClosing(ProgressScreen& screen) {
 }
 
 bool BannerTextsAreTheDefaults() {
-  return settings::bannerCreditLine1 == kDefaultBannerLine1 &&
-         settings::bannerCreditLine2 == kDefaultBannerLine2;
+  return settings::bannerCreditLine1 == settings::defaults::bannerCreditLine1 &&
+         settings::bannerCreditLine2 == settings::defaults::bannerCreditLine2;
 }
 
 TEST(ProgressScreenTest, PaintedScreenMatchesTheGoldenCellByCell) {
-  if (!BannerTextsAreTheDefaults()) GTEST_SKIP() << "the golden screen holds the default banner";
+  if (!BannerTextsAreTheDefaults()) {
+    GTEST_SKIP() << "the golden screen holds the default banner texts; this build's own are "
+                    "checked by BannerTextsStandInRowsThreeAndTwentyTwo";
+  }
   ProgressScreen screen;
   Paint(screen);
   EXPECT_EQ(Dump(screen.console()), ReadTestData("painted_screen.txt"));
 }
 
 TEST(ProgressScreenTest, ClosingScreenMatchesTheGoldenCellByCell) {
-  if (!BannerTextsAreTheDefaults()) GTEST_SKIP() << "the golden screen holds the default banner";
+  if (!BannerTextsAreTheDefaults()) {
+    GTEST_SKIP() << "the golden screen holds the default banner texts; this build's own are "
+                    "checked by BannerTextsStandInRowsThreeAndTwentyTwo";
+  }
   ProgressScreen screen;
   RunUpToTheClosing(screen);
   screen.ShowClosingScreen();

@@ -15,9 +15,9 @@ void BbsDirectory::WriteConfiguration(std::string_view extensions) {
   Write("KESTRA.DAT", "NEWUP\r\n" + std::string(extensions) + "\r\n");
 }
 
-ProcessResult BbsDirectory::Run(ErrorOutput errorOutput) {
+ProcessResult BbsDirectory::Run(ErrorOutput errorOutput, const Invocation& invocation) {
   clock_ = RunClock();
-  ProcessResult result = RunKestra(path(), errorOutput);
+  ProcessResult result = RunKestra(path(), errorOutput, invocation);
   clock_.Stop();
   return result;
 }

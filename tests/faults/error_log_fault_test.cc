@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ErrorLogFaults, UnwritableErrorLogIsOneLineOnStandardError) {
+// The failure's own line comes first, then the line that says the error log could not take it.
+TEST(ErrorLogFaults, UnwritableErrorLogIsOneMoreLineOnStandardError) {
   static const struct {
     const char* name;
     std::function<void(const fs::path&)> makeErrorLog;
@@ -34,10 +35,13 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsOneLineOnStandardError) {
     bbs.Write("ACTIVITY.001", kFirstLog);
     c.makeErrorLog(bbs.path() / "KESTRA.ERR");
     const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
     EXPECT_EQ(result.err,
-              "kestra: cannot write the error log: 'KESTRA.ERR': " + std::string(c.reason) + "\n")
+              "kestra: KESTRA could not find ACTIVITY.002 (cannot open 'ACTIVITY.002': No such "
+              "file or directory)\n"
+              "kestra: cannot write the error log: 'KESTRA.ERR': " +
+                  std::string(c.reason) + "\n")
         << c.name;
     EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "")
         << c.name;
@@ -65,7 +69,7 @@ TEST(ErrorLogFaults, EndOfFileMarkDecidesWhereTheEntryStarts) {
     bbs.WriteConfiguration("001");
     bbs.Write("KESTRA.ERR", c.before);
     const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(CheckOneNewEntry(c.before, bbs.Read("KESTRA.ERR"),
                                "KESTRA could not find ACTIVITY.001", bbs.clock()),
               "")
@@ -97,7 +101,7 @@ TEST(ErrorLogFaults, UnwritableErrorLogWithStandardErrorClosed) {
   fs::create_directory(bbs.path() / "KESTRA.ERR");
   const ProcessResult result = bbs.Run(ErrorOutput::ClosedPipe);
   EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "");
 }
 

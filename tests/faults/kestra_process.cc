@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 namespace kestra::faults {
 
@@ -37,8 +38,23 @@ int CaptureFile() {
 
 }  // namespace
 
-KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput errorOutput)
+KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput errorOutput,
+                             const Invocation& invocation)
     : outFd_(CaptureFile()), errFd_(CaptureFile()) {
+  std::vector<std::string> arguments{"kestra"};
+  arguments.insert(arguments.end(), invocation.arguments.begin(), invocation.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // Built before the fork: the child only calls what is safe between fork and exec.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("KESTRA_DRIVE_")) variables.push_back(*variable);
+  }
+  for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
   if (errorOutput == ErrorOutput::ClosedPipe) {
     if (pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
@@ -61,7 +77,7 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    execl(KESTRA_BINARY, "kestra", static_cast<char*>(nullptr));
+    execve(KESTRA_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
@@ -97,8 +113,9 @@ ProcessResult KestraProcess::Wait() {
   return result;
 }
 
-ProcessResult RunKestra(const std::filesystem::path& directory, ErrorOutput errorOutput) {
-  KestraProcess process(directory, errorOutput);
+ProcessResult RunKestra(const std::filesystem::path& directory, ErrorOutput errorOutput,
+                        const Invocation& invocation) {
+  KestraProcess process(directory, errorOutput, invocation);
   return process.Wait();
 }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestra::faults {
 
@@ -19,12 +21,20 @@ struct ProcessResult {
 // Where a kestra process writes its standard error.
 enum class ErrorOutput { Captured, ClosedPipe };
 
+// The command line and environment of a kestra process: the test's environment without any
+// KESTRA_DRIVE_<letter>, then these variables set.
+struct Invocation {
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
 // A kestra process started in a directory, standard output and error captured in files (or
 // standard error a pipe whose reader has gone) and standard input from /dev/null.
 class KestraProcess {
  public:
   explicit KestraProcess(const std::filesystem::path& directory,
-                         ErrorOutput errorOutput = ErrorOutput::Captured);
+                         ErrorOutput errorOutput = ErrorOutput::Captured,
+                         const Invocation& invocation = {});
   ~KestraProcess();
   KestraProcess(const KestraProcess&) = delete;
   KestraProcess& operator=(const KestraProcess&) = delete;
@@ -46,6 +56,7 @@ class KestraProcess {
 
 // Runs kestra in directory to its end.
 ProcessResult RunKestra(const std::filesystem::path& directory,
-                        ErrorOutput errorOutput = ErrorOutput::Captured);
+                        ErrorOutput errorOutput = ErrorOutput::Captured,
+                        const Invocation& invocation = {});
 
 }  // namespace kestra::faults

@@ -107,7 +107,10 @@ TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
     bbs.WriteConfiguration("001");
     bbs.Write("ACTIVITY.001", c.before + std::string(size_t{100} << 20, 'x'));
     const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_EQ(result.err, "kestra: " + std::string(c.message) +
+                              " (cannot read 'ACTIVITY.001': line longer than 32767 bytes)\n")
+        << c.name;
     EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "") << c.name;
     EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), c.body, bbs.clock()), "") << c.name;
   }

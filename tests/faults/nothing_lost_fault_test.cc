@@ -24,6 +24,7 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
     const char* name;
     std::function<void(BbsDirectory&)> setUp;
     const char* message;  // the new entry's message, or "" for none
+    const char* cause;    // what failed, as standard error tells it after the message
     ReportAfter report;
     std::string lines;  // the upload lines expected after the header
   } cases[] = {
@@ -32,70 +33,81 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.WriteConfiguration("001");
          d.Write("ACTIVITY.001", kFirstLog);
        },
+       "",
        "", ReportAfter::Finished, kFirstLogReportLine},
       {"no exclusion list",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          std::filesystem::remove(d.path() / "KESTRA.EXC");
        },
-       "KESTRA.EXC not found", ReportAfter::Untouched, ""},
+       "KESTRA.EXC not found",
+       "cannot open 'KESTRA.EXC': No such file or directory", ReportAfter::Untouched, ""},
       {"empty exclusion list",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.EXC", "");
        },
-       "KESTRA.EXC not found", ReportAfter::Untouched, ""},
+       "KESTRA.EXC not found",
+       "cannot read 'KESTRA.EXC': read past the end of the data", ReportAfter::Untouched, ""},
       {"no configuration",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          std::filesystem::remove(d.path() / "KESTRA.DAT");
        },
-       "KESTRA.DAT not found", ReportAfter::Untouched, ""},
+       "KESTRA.DAT not found",
+       "cannot open 'KESTRA.DAT': No such file or directory", ReportAfter::Untouched, ""},
       {"empty configuration",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.DAT", "");
        },
-       "KESTRA.DAT is missing [path][filename]", ReportAfter::Untouched, ""},
+       "KESTRA.DAT is missing [path][filename]",
+       "cannot read 'KESTRA.DAT': read past the end of the data", ReportAfter::Untouched, ""},
       {"report path beginning with 0",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.DAT", "0NEWUP\r\n001\r\n");
        },
-       "KESTRA.DAT is missing [path][filename]", ReportAfter::Untouched, ""},
+       "KESTRA.DAT is missing [path][filename]",
+       "'KESTRA.DAT': the report path on line 1 begins with 0", ReportAfter::Untouched, ""},
       {"no extensions",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.DAT", "NEWUP\r\n");
        },
-       "KESTRA.DAT is missing ACTIVITY log extension(s)", ReportAfter::Untouched, ""},
+       "KESTRA.DAT is missing ACTIVITY log extension(s)",
+       "cannot read 'KESTRA.DAT': read past the end of the data", ReportAfter::Untouched, ""},
       {"report directory missing",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.DAT", "NOSUCH\\NEWUP\r\n001\r\n");
          d.Write("ACTIVITY.001", kFirstLog);
        },
-       "KESTRA could not write NOSUCH\\NEWUP.BBS", ReportAfter::Untouched, ""},
+       "KESTRA could not write NOSUCH\\NEWUP.BBS",
+       "cannot create 'NOSUCH/NEWUP.BBS': No such file or directory", ReportAfter::Untouched, ""},
       {"second log missing",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002",
+       "cannot open 'ACTIVITY.002': No such file or directory", ReportAfter::HeaderAndLines, kFirstLogReportLine},
       {"second log empty",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
          d.Write("ACTIVITY.002", "");
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002",
+       "cannot read 'ACTIVITY.002': read past the end of the data", ReportAfter::HeaderAndLines, kFirstLogReportLine},
       {"second log a directory",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
          std::filesystem::create_directory(d.path() / "ACTIVITY.002");
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002",
+       "cannot open 'ACTIVITY.002': Is a directory", ReportAfter::HeaderAndLines, kFirstLogReportLine},
       {"line of 32768 bytes inside a call",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -103,7 +115,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.002", kSecondLogStart + std::string(32768, 'x') + "\r\n" +
                                      LogUploadLine("NEVER.ZIP", 1) + "\r\n");
        },
-       "KESTRA could not read ACTIVITY.002", ReportAfter::HeaderAndLines,
+       "KESTRA could not read ACTIVITY.002",
+       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::HeaderAndLines,
        kFirstLogReportLine + kSecondLogLine},
       {"line of 32768 bytes between calls",
        [](BbsDirectory& d) {
@@ -113,7 +126,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
                                      std::string(32768, 'x') + "\r\n" +
                                      LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
        },
-       "KESTRA could not read ACTIVITY.002", ReportAfter::HeaderAndLines,
+       "KESTRA could not read ACTIVITY.002",
+       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::HeaderAndLines,
        kFirstLogReportLine + kSecondLogLine},
       {"line of 32768 bytes before the first call",
        [](BbsDirectory& d) {
@@ -122,7 +136,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.002", "node 2\r\n" + std::string(32768, 'x') + "\r\n" +
                                      LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002",
+       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::HeaderAndLines, kFirstLogReportLine},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -130,9 +145,12 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
     bbs.Write("NEWUP.BBS", kOldReport);
     c.setUp(bbs);
     const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    const bool failed = std::string(c.message) != "";
+    EXPECT_EQ(result.exitStatus, failed ? 1 : 0) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.err, failed ? "kestra: " + std::string(c.message) + " (" + c.cause + ")\n"
+                                 : std::string())
+        << c.name;
     const std::string log = bbs.Read("KESTRA.ERR");
     if (std::string(c.message).empty()) {
       EXPECT_EQ(log, kEarlierEntries) << c.name;
@@ -160,7 +178,7 @@ TEST(NothingLost, MissingReportDirectoryCreatesNothing) {
   bbs.Write("KESTRA.DAT", "NOSUCH\\NEWUP\r\n001\r\n");
   bbs.Write("ACTIVITY.001", kFirstLog);
   const ProcessResult result = bbs.Run();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(bbs.path())) {
     names.push_back(entry.path().filename().string());

@@ -27,10 +27,13 @@ TEST(ReportFaults, UnwritableReportIsLoggedAndEndsTheRun) {
     const char* name;
     bool directory;  // NEWUP.BBS a directory rather than a link to /dev/full
     std::string log;
+    const char* cause;
   } cases[] = {
-      {"full device, failing at the close", false, kFirstLog},
-      {"full device, failing inside the log", false, ManyUploadsLog()},
-      {"report a directory", true, kFirstLog},
+      {"full device, failing at the close", false, kFirstLog,
+       "cannot write 'NEWUP.BBS': No space left on device"},
+      {"full device, failing inside the log", false, ManyUploadsLog(),
+       "cannot write 'NEWUP.BBS': No space left on device"},
+      {"report a directory", true, kFirstLog, "cannot create 'NEWUP.BBS': Is a directory"},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -43,9 +46,10 @@ TEST(ReportFaults, UnwritableReportIsLoggedAndEndsTheRun) {
       fs::create_symlink("/dev/full", bbs.path() / "NEWUP.BBS");
     }
     const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.err, "kestra: KESTRA could not write NEWUP.BBS (" + std::string(c.cause) + ")\n")
+        << c.name;
     EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                                "KESTRA could not write NEWUP.BBS", bbs.clock()),
               "")
@@ -87,7 +91,9 @@ TEST(ReportFaults, ReportPipeClosedByItsReader) {
   const ProcessResult result = bbs.Run();
   reader.join();
   EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "kestra: KESTRA could not write NEWUP.BBS (cannot write 'NEWUP.BBS': Broken pipe)\n");
   EXPECT_EQ(
       CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS", bbs.clock()),
       "");
@@ -122,8 +128,10 @@ TEST(ReportFaults, DiskFullInTheMiddleOfTheReport) {
   SmallFileSystem small(bbs.path() / "SMALL");
   if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const ProcessResult result = bbs.Run();
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "kestra: KESTRA could not write SMALL\\NEWUP.BBS (cannot write 'SMALL/NEWUP.BBS': No "
+            "space left on device)\n");
   EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                              "KESTRA could not write SMALL\\NEWUP.BBS", bbs.clock()),
             "");

@@ -59,7 +59,7 @@ TEST(StopFaults, SignalInTheMiddleKeepsHeaderAndWholeLines) {
     clock.Stop();
     EXPECT_EQ(result.signal, c.signal) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.err, "kestra: KESTRA was stopped by " + std::string(c.name) + "\n") << c.name;
     EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                                "KESTRA was stopped by " + std::string(c.name), clock),
               "")
@@ -135,17 +135,25 @@ std::string WaitChannel(pid_t pid) {
 
 // An input file that is a pipe nobody writes: the run waits in the open, and a stop signal
 // ends it as a stop; a report from an earlier run is untouched when the stop comes before the
-// report is created, and holds its header when it comes after.
+// report is created, and holds its header when it comes after. Standard error tells the stop,
+// and that KESTRA.ERR could not be written when it could not.
 TEST(StopFaults, SignalWhileOpeningAPipe) {
   const std::string oldReport = "report of an earlier run\r\n";
   static const struct {
     const char* pipe;
     bool reportCreated;
-  } cases[] = {{"KESTRA.EXC", false}, {"ACTIVITY.001", true}};
+    bool errorLogDirectory;
+  } cases[] = {{"KESTRA.EXC", false, false},
+               {"ACTIVITY.001", true, false},
+               {"ACTIVITY.001", true, true}};
   for (const auto& c : cases) {
     BbsDirectory bbs;
     bbs.WriteConfiguration("001");
-    bbs.Write("KESTRA.ERR", kEarlierEntries);
+    if (c.errorLogDirectory) {
+      fs::create_directory(bbs.path() / "KESTRA.ERR");
+    } else {
+      bbs.Write("KESTRA.ERR", kEarlierEntries);
+    }
     bbs.Write("NEWUP.BBS", oldReport);
     const fs::path pipe = bbs.path() / c.pipe;
     fs::remove(pipe);
@@ -160,10 +168,17 @@ TEST(StopFaults, SignalWhileOpeningAPipe) {
     const ProcessResult result = process.Wait();
     clock.Stop();
     EXPECT_EQ(result.signal, SIGTERM) << c.pipe;
-    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
-                               "KESTRA was stopped by SIGTERM", clock),
-              "")
-        << c.pipe;
+    if (c.errorLogDirectory) {
+      EXPECT_EQ(result.err,
+                "kestra: KESTRA was stopped by SIGTERM\n"
+                "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory\n");
+    } else {
+      EXPECT_EQ(result.err, "kestra: KESTRA was stopped by SIGTERM\n") << c.pipe;
+      EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                                 "KESTRA was stopped by SIGTERM", clock),
+                "")
+          << c.pipe;
+    }
     if (c.reportCreated) {
       EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), "", clock), "") << c.pipe;
     } else {

@@ -7,8 +7,7 @@ namespace kestra {
 
 std::string SampleReport() {
   using testing::ReportUpload;
-  const testing::ReportTexts defaults{"   Thanks to everyone who uploads ",
-                                      " Keep those uploads coming! "};
+  const testing::ReportTexts defaults = testing::DefaultReportTexts();
   return testing::ExpectedReport(
       {ReportUpload{"GAME.ZIP", "JOHN SMITH", "JOHN"},
        ReportUpload{"NODE(at)FIDO.LST", "REN\x90 DUBOIS", "REN\x90"},

@@ -2,6 +2,7 @@
 #include "support/report_oracle.h"
 
 #include "base/box_drawing.h"
+#include "default_settings.h"
 
 namespace kestra::testing {
 
@@ -18,6 +19,15 @@ std::string Line(std::string_view text) { return std::string(text) + "\r\n"; }
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
 }  // namespace
+
+ReportTexts DefaultReportTexts() {
+  return ReportTexts{settings::defaults::reportCredit, settings::defaults::reportTagline};
+}
+
+bool ReportTextsAreDefaults() {
+  return settings::reportCredit == settings::defaults::reportCredit &&
+         settings::reportTagline == settings::defaults::reportTagline;
+}
 
 std::string ReportHeader(std::string_view date) {
   return Line("@CLS@ @NOSTOP@") + Line("@0C@" + Repeat(box::kDoubleHorizontal, kFrameWidth)) +

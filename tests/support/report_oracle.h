@@ -17,6 +17,11 @@ struct ReportTexts {
   std::string_view tagline = settings::reportTagline;
 };
 
+// The texts of a build with the default settings, as in the goldens of sample display files.
+ReportTexts DefaultReportTexts();
+// True when this build's title box texts are the defaults.
+bool ReportTextsAreDefaults();
+
 // One upload line's fields as the report shows them ("@" already written as "(at)").
 struct ReportUpload {
   std::string fileName;
