@@ -123,7 +123,9 @@ TEST(LineWriterTest, LargeOutputArrivesWhole) {
   EXPECT_EQ(Written([](LineWriter& w) {
               for (int i = 0; i < 20000; ++i) {
                 w.PrintText("line", ItemEnd::Join);
-                w.PrintText(" " + std::to_string(i), ItemEnd::LineEnd);
+                std::string item(1, ' ');
+                item += std::to_string(i);
+                w.PrintText(item, ItemEnd::LineEnd);
               }
             }),
             expected);

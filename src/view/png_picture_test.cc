@@ -59,8 +59,9 @@ std::vector<Rgb> CellColours(const Picture& picture, int row, int column) {
 std::string Name(const std::vector<Rgb>& colours) {
   std::string text;
   for (const Rgb& c : colours) {
-    text += "(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
-            std::to_string(c.blue) + ")";
+    text.append(1, '(').append(std::to_string(c.red)).append(1, ',');
+    text.append(std::to_string(c.green)).append(1, ',').append(std::to_string(c.blue));
+    text.append(1, ')');
   }
   return text;
 }

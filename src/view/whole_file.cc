@@ -36,7 +36,12 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string Quoted(std::string_view path) { return "'" + std::string(path) + "'"; }
+// Appended rather than "'" + ...: GCC 12 warns falsely (-Wrestrict) about that form.
+std::string Quoted(std::string_view path) {
+  std::string text(1, '\'');
+  text.append(path).append(1, '\'');
+  return text;
+}
 
 ViewError Failure(std::string_view verb, std::string_view name, int error) {
   return ViewError(std::string(verb) + " " + std::string(name) + ": " + std::strerror(error));

@@ -24,7 +24,9 @@ constexpr int kUploads = 1000000;
 // F0000001.ZIP, F0000002.ZIP, ...: every report line has the same length and its own name.
 std::string FileName(int number) {
   std::string digits = std::to_string(number);
-  return "F" + std::string(7 - digits.size(), '0') + digits + ".ZIP";
+  std::string name(1, 'F');
+  name.append(7 - digits.size(), '0').append(digits).append(".ZIP");
+  return name;
 }
 
 TEST(StopFaults, SignalInTheMiddleKeepsHeaderAndWholeLines) {
