@@ -21,8 +21,8 @@ using testing::ReportUpload;
 
 // The uploads of examples/bbs, in report order.
 const std::vector<ReportUpload> kExampleUploads = {
-    {"GAMES12.ZIP", "JANE Q DOE", "JANE"},    {"ANSIART.ZIP", "JANE Q DOE", "JANE"},
-    {"QMODEM.ZIP", "BOB SMITH", "BOB"},       {"SUNSET.GIF", "MARIA GARCIA", "MARIA"},
+    {"GAMES12.ZIP", "JANE Q DOE", "JANE"},   {"ANSIART.ZIP", "JANE Q DOE", "JANE"},
+    {"QMODEM.ZIP", "BOB SMITH", "BOB"},      {"SUNSET.GIF", "MARIA GARCIA", "MARIA"},
     {"MODEMS.TXT", "KEN (at) KENNY", "KEN"}, {"UTIL(at)2.ZIP", "LINDA CHU", "LINDA"},
 };
 

@@ -59,8 +59,7 @@ class RunFailure : public std::runtime_error {
 
   // lead 'file': reason. Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
   // operator+ on a string literal and a temporary string.
-  static std::string Quoted(std::string_view lead, std::string_view file,
-                            std::string_view reason) {
+  static std::string Quoted(std::string_view lead, std::string_view file, std::string_view reason) {
     std::string text;
     text.reserve(lead.size() + file.size() + reason.size() + 4);
     text.append(lead).append(1, '\'').append(file).append("': ").append(reason);

@@ -39,9 +39,9 @@ TEST(CommandLineTest, VersionIsTheProjectVersion) {
 TEST(CommandLineTest, UsageNamesTheFilesExitStatusesAndEnvironment) {
   const std::string usage = UsageText();
   EXPECT_TRUE(usage.starts_with("Usage: kestra [--help | --version]\n"));
-  for (const char* part : {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS",
-                           "KESTRA.ERR", "Exit status: 0", "1 the run failed", "SIGTERM",
-                           "KESTRA_DRIVE_<letter>", "TERM"}) {
+  for (const char* part :
+       {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS", "KESTRA.ERR", "Exit status: 0",
+        "1 the run failed", "SIGTERM", "KESTRA_DRIVE_<letter>", "TERM"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

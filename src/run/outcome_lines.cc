@@ -39,7 +39,8 @@ std::string ErrorLines(const RunOutcome& outcome) {
       lines.append(EscapeControlBytes(line)).append("\n");
     }
   }
-  if (!outcome.diagnostic.empty()) lines.append(EscapeControlBytes(outcome.diagnostic)).append("\n");
+  if (!outcome.diagnostic.empty())
+    lines.append(EscapeControlBytes(outcome.diagnostic)).append("\n");
   return lines;
 }
 

@@ -2,11 +2,12 @@
 // named relative to the run's directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <sys/types.h>
 
 #include "base/run_failure.h"
 #include "textio/field_reader.h"

@@ -53,9 +53,7 @@ std::optional<std::string> FindIgnoringCase(const std::filesystem::path& directo
 
 }  // namespace
 
-std::string DriveVariable(char letter) {
-  return std::string("KESTRA_DRIVE_") + UpperAscii(letter);
-}
+std::string DriveVariable(char letter) { return std::string("KESTRA_DRIVE_") + UpperAscii(letter); }
 
 UnmappedDrive::UnmappedDrive(char letter)
     : std::runtime_error(std::string("drive ") + UpperAscii(letter) +

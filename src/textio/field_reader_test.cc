@@ -129,20 +129,44 @@ TEST(FieldReaderTest, EditorLineEnds) {
       {"LF then ctrl-z", "A\n\x1a", "FEF", {"A", "true", "<fail>"}},
       {"spaces after the last LF", "A\n  ", "FEF", {"A", "false", "<fail>"}},
       {"NULs dropped", std::string("A\0B\n\0C", 7), "LF", {"AB", "C"}},
-      {"byte-order mark skipped", "\xEF\xBB\xBF" "C:\\X\r\n001\r\n", "LFE", {"C:\\X", "001", "true"}},
-      {"byte-order mark before a field", "\xEF\xBB\xBF" "9\n14\n", "FF", {"9", "14"}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "C:\\X\r\n001\r\n",
+       "LFE",
+       {"C:\\X", "001", "true"}},
+      {"byte-order mark before a field",
+       "\xEF\xBB\xBF"
+       "9\n14\n",
+       "FF",
+       {"9", "14"}},
       {"byte-order mark alone", "\xEF\xBB\xBF", "EF", {"true", "<fail>"}},
       {"byte-order mark then ctrl-z", "\xEF\xBB\xBF\x1a", "E", {"true"}},
-      {"only the first mark skipped", "\xEF\xBB\xBF\xEF\xBB\xBF" "A\n", "L", {"\xEF\xBB\xBF" "A"}},
+      {"only the first mark skipped",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "A\n",
+       "L",
+       {"\xEF\xBB\xBF"
+        "A"}},
       {"start of a mark kept", "\xEF\xBB", "LE", {"\xEF\xBB", "true"}},
       {"not quite a mark kept", "\xEF\xBBX\n", "L", {"\xEF\xBBX"}},
-      {"mark after the start kept", "A\n\xEF\xBB\xBF" "B", "LL", {"A", "\xEF\xBB\xBF" "B"}},
+      {"mark after the start kept",
+       "A\n\xEF\xBB\xBF"
+       "B",
+       "LL",
+       {"A",
+        "\xEF\xBB\xBF"
+        "B"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Reads(c.bytes, c.operations, LineEnds::Editor), c.expected) << c.name;
   }
   // The DOS rules read the same bytes as before: a mark is text and a lone LF is no line end.
-  EXPECT_EQ(Reads("\xEF\xBB\xBF" "A\nB\r\n", "LE"), (Results{"\xEF\xBB\xBF" "A\nB", "true"}));
+  EXPECT_EQ(Reads("\xEF\xBB\xBF"
+                  "A\nB\r\n",
+                  "LE"),
+            (Results{"\xEF\xBB\xBF"
+                     "A\nB",
+                     "true"}));
 }
 
 // A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole. Each piece
@@ -150,8 +174,13 @@ TEST(FieldReaderTest, EditorLineEnds) {
 TEST(FieldReaderTest, ByteOrderMarkInPieces) {
   for (const std::vector<std::string>& pieces :
        {std::vector<std::string>{"\xEF", "\xBB", "\xBF", "A\nB\n"},
-        std::vector<std::string>{"\xEF\xBB", "\xBF" "A\n", "B\n"},
-        std::vector<std::string>{"\xEF", "\xBB" "C\nB\n"},
+        std::vector<std::string>{"\xEF\xBB",
+                                 "\xBF"
+                                 "A\n",
+                                 "B\n"},
+        std::vector<std::string>{"\xEF",
+                                 "\xBB"
+                                 "C\nB\n"},
         std::vector<std::string>{"\xEF\xBB", "C\n", "B\n"}}) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
@@ -164,7 +193,10 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
     FieldReader reader(ends[0], "PIPE", 1);
     reader.AcceptEditorLineEnds();
     const bool marked = whole.starts_with("\xEF\xBB\xBF");
-    EXPECT_EQ(reader.ReadLine(), marked ? "A" : "\xEF\xBB" "C") << whole;
+    EXPECT_EQ(reader.ReadLine(), marked ? "A"
+                                        : "\xEF\xBB"
+                                          "C")
+        << whole;
     EXPECT_EQ(reader.ReadLine(), "B") << whole;
     EXPECT_TRUE(reader.AtEnd()) << whole;
   }

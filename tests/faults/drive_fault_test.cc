@@ -30,8 +30,8 @@ TEST(Drives, MappedDriveHoldsTheReport) {
        "wildcat/Display/newup.BBS"},
       {"drive root without a backslash", "C:NEWUP", "KESTRA_DRIVE_C", "DRIVE", "NEWUP.BBS"},
       {"drive root with a backslash", "D:\\NEWUP", "KESTRA_DRIVE_D", "DRIVE", "NEWUP.BBS"},
-      {"mapping relative to the working directory", "E:\\WILDCAT\\NEWUP", "KESTRA_DRIVE_E",
-       "drive", "wildcat/NEWUP.BBS"},
+      {"mapping relative to the working directory", "E:\\WILDCAT\\NEWUP", "KESTRA_DRIVE_E", "drive",
+       "wildcat/NEWUP.BBS"},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -43,13 +43,14 @@ TEST(Drives, MappedDriveHoldsTheReport) {
     std::string mapping = c.mapping;
     if (mapping.starts_with("DRIVE")) mapping.replace(0, 5, drive.string());
     const auto before = std::distance(fs::directory_iterator(bbs.path()), {});
-    const ProcessResult result = bbs.Run(
-        ErrorOutput::Captured, Invocation{{}, Environment{{c.variable, mapping}, {"KESTRA_DRIVE_Z", "/nowhere"}}});
+    const ProcessResult result =
+        bbs.Run(ErrorOutput::Captured,
+                Invocation{{}, Environment{{c.variable, mapping}, {"KESTRA_DRIVE_Z", "/nowhere"}}});
     EXPECT_EQ(result.exitStatus, 0) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
     EXPECT_FALSE(bbs.Exists("KESTRA.ERR")) << c.name;
-    EXPECT_EQ(CheckFinishedReport(bbs.Read("drive/" + std::string(c.written)),
-                                  kFirstLogReportLine, 1, bbs.clock()),
+    EXPECT_EQ(CheckFinishedReport(bbs.Read("drive/" + std::string(c.written)), kFirstLogReportLine,
+                                  1, bbs.clock()),
               "")
         << c.name;
     // Nothing else written, and no directory named after the drive.
@@ -63,13 +64,16 @@ TEST(Drives, DriveWithoutAMappingNamesTheVariable) {
     Environment environment;
     const char* cause;
   } cases[] = {
-      {"no variable", {{"KESTRA_DRIVE_D", "/tmp"}},
+      {"no variable",
+       {{"KESTRA_DRIVE_D", "/tmp"}},
        "cannot create 'C:\\WILDCAT\\DISPLAY\\NEWUP.BBS': drive C: has no host directory: set "
        "KESTRA_DRIVE_C"},
-      {"empty variable", {{"KESTRA_DRIVE_C", ""}},
+      {"empty variable",
+       {{"KESTRA_DRIVE_C", ""}},
        "cannot create 'C:\\WILDCAT\\DISPLAY\\NEWUP.BBS': drive C: has no host directory: set "
        "KESTRA_DRIVE_C"},
-      {"mapped to a missing directory", {{"KESTRA_DRIVE_C", "missing"}},
+      {"mapped to a missing directory",
+       {{"KESTRA_DRIVE_C", "missing"}},
        "cannot create 'missing/WILDCAT/DISPLAY/NEWUP.BBS': No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -82,9 +86,10 @@ TEST(Drives, DriveWithoutAMappingNamesTheVariable) {
     EXPECT_EQ(result.err, "kestra: KESTRA could not write C:\\WILDCAT\\DISPLAY\\NEWUP.BBS (" +
                               std::string(c.cause) + ")\n")
         << c.name;
-    EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"),
-                               "KESTRA could not write C:\\WILDCAT\\DISPLAY\\NEWUP.BBS", bbs.clock()),
-              "")
+    EXPECT_EQ(
+        CheckOneNewEntry("", bbs.Read("KESTRA.ERR"),
+                         "KESTRA could not write C:\\WILDCAT\\DISPLAY\\NEWUP.BBS", bbs.clock()),
+        "")
         << c.name;
     EXPECT_FALSE(bbs.Exists("C:")) << c.name;
   }

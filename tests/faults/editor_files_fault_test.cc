@@ -21,8 +21,7 @@ std::string Lines(const std::vector<std::string>& lines, std::string_view end) {
   return text;
 }
 
-const std::vector<std::string> kExclusionLines = {"* Areas left out of the report", "9", "14",
-                                                  ""};
+const std::vector<std::string> kExclusionLines = {"* Areas left out of the report", "9", "14", ""};
 const std::vector<std::string> kConfigurationLines = {"DISPLAY\\NEWUP", "001", "002,003"};
 
 struct FileForm {

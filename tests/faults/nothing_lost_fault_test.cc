@@ -33,29 +33,28 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.WriteConfiguration("001");
          d.Write("ACTIVITY.001", kFirstLog);
        },
-       "",
-       "", ReportAfter::Finished, kFirstLogReportLine},
+       "", "", ReportAfter::Finished, kFirstLogReportLine},
       {"no exclusion list",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          std::filesystem::remove(d.path() / "KESTRA.EXC");
        },
-       "KESTRA.EXC not found",
-       "cannot open 'KESTRA.EXC': No such file or directory", ReportAfter::Untouched, ""},
+       "KESTRA.EXC not found", "cannot open 'KESTRA.EXC': No such file or directory",
+       ReportAfter::Untouched, ""},
       {"empty exclusion list",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          d.Write("KESTRA.EXC", "");
        },
-       "KESTRA.EXC not found",
-       "cannot read 'KESTRA.EXC': read past the end of the data", ReportAfter::Untouched, ""},
+       "KESTRA.EXC not found", "cannot read 'KESTRA.EXC': read past the end of the data",
+       ReportAfter::Untouched, ""},
       {"no configuration",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
          std::filesystem::remove(d.path() / "KESTRA.DAT");
        },
-       "KESTRA.DAT not found",
-       "cannot open 'KESTRA.DAT': No such file or directory", ReportAfter::Untouched, ""},
+       "KESTRA.DAT not found", "cannot open 'KESTRA.DAT': No such file or directory",
+       ReportAfter::Untouched, ""},
       {"empty configuration",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001");
@@ -91,7 +90,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.001", kFirstLog);
        },
        "KESTRA could not find ACTIVITY.002",
-       "cannot open 'ACTIVITY.002': No such file or directory", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "cannot open 'ACTIVITY.002': No such file or directory", ReportAfter::HeaderAndLines,
+       kFirstLogReportLine},
       {"second log empty",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -99,15 +99,16 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.002", "");
        },
        "KESTRA could not find ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': read past the end of the data", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "cannot read 'ACTIVITY.002': read past the end of the data", ReportAfter::HeaderAndLines,
+       kFirstLogReportLine},
       {"second log a directory",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
          std::filesystem::create_directory(d.path() / "ACTIVITY.002");
        },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot open 'ACTIVITY.002': Is a directory", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002", "cannot open 'ACTIVITY.002': Is a directory",
+       ReportAfter::HeaderAndLines, kFirstLogReportLine},
       {"line of 32768 bytes inside a call",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -137,7 +138,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
                                      LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
        },
        "KESTRA could not find ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::HeaderAndLines,
+       kFirstLogReportLine},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -148,8 +150,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
     const bool failed = std::string(c.message) != "";
     EXPECT_EQ(result.exitStatus, failed ? 1 : 0) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, failed ? "kestra: " + std::string(c.message) + " (" + c.cause + ")\n"
-                                 : std::string())
+    EXPECT_EQ(result.err,
+              failed ? "kestra: " + std::string(c.message) + " (" + c.cause + ")\n" : std::string())
         << c.name;
     const std::string log = bbs.Read("KESTRA.ERR");
     if (std::string(c.message).empty()) {

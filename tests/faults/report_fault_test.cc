@@ -48,7 +48,8 @@ TEST(ReportFaults, UnwritableReportIsLoggedAndEndsTheRun) {
     const ProcessResult result = bbs.Run();
     EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, "kestra: KESTRA could not write NEWUP.BBS (" + std::string(c.cause) + ")\n")
+    EXPECT_EQ(result.err,
+              "kestra: KESTRA could not write NEWUP.BBS (" + std::string(c.cause) + ")\n")
         << c.name;
     EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                                "KESTRA could not write NEWUP.BBS", bbs.clock()),

@@ -36,7 +36,8 @@ TEST(StandardError, EveryFailureWithTheErrorLogUnwritable) {
       {"empty configuration", [](BbsDirectory& d) { d.Write("KESTRA.DAT", ""); },
        "KESTRA.DAT is missing [path][filename] (cannot read 'KESTRA.DAT': read past the end of "
        "the data)"},
-      {"report path beginning with 0", [](BbsDirectory& d) { d.Write("KESTRA.DAT", "0\r\n001\r\n"); },
+      {"report path beginning with 0",
+       [](BbsDirectory& d) { d.Write("KESTRA.DAT", "0\r\n001\r\n"); },
        "KESTRA.DAT is missing [path][filename] ('KESTRA.DAT': the report path on line 1 begins "
        "with 0)"},
       {"no extensions", [](BbsDirectory& d) { d.Write("KESTRA.DAT", "NEWUP\r\n"); },
@@ -77,14 +78,17 @@ TEST(StandardError, EveryFailureWithTheErrorLogUnwritable) {
 // Text from the configuration reaches standard error escaped, and KESTRA.ERR as it was read.
 TEST(StandardError, ControlBytesAreEscaped) {
   BbsDirectory bbs;
-  bbs.WriteConfiguration("\x1b]2;owned\x07\x9b" "31m");
+  bbs.WriteConfiguration(
+      "\x1b]2;owned\x07\x9b"
+      "31m");
   const ProcessResult result = bbs.Run();
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
             "kestra: KESTRA could not find ACTIVITY.\\x1B]2;owned\\x07\\x9B31m (cannot open "
             "'ACTIVITY.\\x1B]2;owned\\x07\\x9B31m': No such file or directory)\n");
   EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"),
-                             "KESTRA could not find ACTIVITY.\x1b]2;owned\x07\x9b" "31m",
+                             "KESTRA could not find ACTIVITY.\x1b]2;owned\x07\x9b"
+                             "31m",
                              bbs.clock()),
             "");
 }

@@ -145,9 +145,8 @@ TEST(StopFaults, SignalWhileOpeningAPipe) {
     const char* pipe;
     bool reportCreated;
     bool errorLogDirectory;
-  } cases[] = {{"KESTRA.EXC", false, false},
-               {"ACTIVITY.001", true, false},
-               {"ACTIVITY.001", true, true}};
+  } cases[] = {
+      {"KESTRA.EXC", false, false}, {"ACTIVITY.001", true, false}, {"ACTIVITY.001", true, true}};
   for (const auto& c : cases) {
     BbsDirectory bbs;
     bbs.WriteConfiguration("001");
