@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "console/console_view.h"
 #include "console/pause.h"
-#include "console/terminal.h"
 #include "settings.h"
 
 namespace kestra {
@@ -83,7 +83,7 @@ int ReportLabelColumn(std::size_t length) {
 
 ProgressScreen::ProgressScreen() = default;
 
-ProgressScreen::ProgressScreen(std::unique_ptr<Terminal> terminal)
+ProgressScreen::ProgressScreen(std::unique_ptr<ConsoleView> terminal)
     : terminal_(std::move(terminal)) {}
 
 ProgressScreen::~ProgressScreen() = default;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "console/cp437.h"
 #include "run/stop_signal.h"
 
@@ -56,7 +57,10 @@ bool SelectUtf8Output() {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
-  if (isatty(STDOUT_FILENO) != 1 || !TermIsSetAndNotDumb() || !SelectUtf8Output()) return nullptr;
+  if (!platform::StandardOutputIsInteractive() || !TermIsSetAndNotDumb() ||
+      !SelectUtf8Output()) {
+    return nullptr;
+  }
   // An unknown TERM makes newterm fail without writing anything.
   SCREEN* session = newterm(nullptr, stdout, stdin);
   if (session == nullptr) return nullptr;
@@ -70,6 +74,8 @@ std::unique_ptr<Terminal> Terminal::Open() {
   InstallStopHandlers();
   return std::unique_ptr<Terminal>(new Terminal(session));
 }
+
+std::unique_ptr<ConsoleView> OpenConsoleView() { return Terminal::Open(); }
 
 Terminal::Terminal(screen* session) : session_(session) {
   noecho();

@@ -1,9 +1,9 @@
 // The failure exits and the error log.
 #include "report/failure_exit.h"
 
-#include <csignal>
 #include <string>
 
+#include "base/platform.h"
 #include "report/report_writer.h"
 #include "run/run.h"
 #include "run/run_failure.h"
@@ -23,9 +23,9 @@ constexpr std::string_view kStoppedLead = "KESTRA was stopped by ";
 
 std::string_view SignalName(int signal) {
   switch (signal) {
-    case SIGINT:
+    case platform::kStopInterrupt:
       return "SIGINT";
-    case SIGHUP:
+    case platform::kStopHangUp:
       return "SIGHUP";
     default:
       return "SIGTERM";
