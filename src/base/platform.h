@@ -2,8 +2,9 @@
 // standard output is a terminal the run may draw on. platform_posix.cc and platform_windows.cc
 // hold the two sides; nothing above this header names a POSIX or Win32 call.
 //
-// Failures are reported as <cerrno> codes on both sides (the Windows side translates its own
-// error codes), so a message reads the same on either, e.g. "No such file or directory".
+// The seam also reads the local clock. Failures are reported as <cerrno> codes on both sides (the
+// Windows side translates its own error codes), so a message reads the same on either, e.g. "No
+// such file or directory".
 #pragma once
 
 #include <cstddef>
@@ -71,6 +72,18 @@ int SyncFile(FileHandle file);
 int LockFile(FileHandle file, bool& locked);
 // Renames from over to, replacing to when it exists (even while it is open for reading).
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The wall clock in the local time zone.
+struct ClockReading {
+  int year = 0;   // four digits
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;   // 0 to 23
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+ClockReading ReadLocalClock();
 
 // Stop requests, in the numbers the run logs them by (the POSIX signal numbers).
 inline constexpr int kStopHangUp = 1;      // SIGHUP; the console window closed

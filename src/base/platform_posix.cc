@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "base/platform.h"
@@ -101,6 +102,20 @@ int LockFile(FileHandle file, bool& locked) {
 
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ResultOf(std::rename(from.c_str(), to.c_str()));
+}
+
+ClockReading ReadLocalClock() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  return ClockReading{local.tm_year + 1900,
+                      local.tm_mon + 1,
+                      local.tm_mday,
+                      local.tm_hour,
+                      local.tm_min,
+                      local.tm_sec,
+                      static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 void RouteStopRequests(void (*onStop)(int stop)) {

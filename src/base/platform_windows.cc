@@ -246,6 +246,13 @@ int RenameOver(const std::filesystem::path& from, const std::filesystem::path& t
       MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
+ClockReading ReadLocalClock() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return ClockReading{
+      now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+}
+
 void RouteStopRequests(void (*onStop)(int stop)) {
   stopReceiver = onStop;
   SetConsoleCtrlHandler(ReceiveControlEvent, TRUE);
