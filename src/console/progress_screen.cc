@@ -6,8 +6,8 @@
 #include "base/box_drawing.h"
 #include "base/file_names.h"
 #include "base/text_colour.h"
+#include "console/console_view.h"
 #include "console/pause.h"
-#include "console/terminal.h"
 #include "settings.h"
 
 namespace kestra {
@@ -87,7 +87,7 @@ int ReportLabelColumn(std::size_t length) {
 
 ProgressScreen::ProgressScreen() = default;
 
-ProgressScreen::ProgressScreen(std::unique_ptr<Terminal> terminal)
+ProgressScreen::ProgressScreen(std::unique_ptr<ConsoleView> terminal)
     : terminal_(std::move(terminal)) {}
 
 ProgressScreen::~ProgressScreen() = default;

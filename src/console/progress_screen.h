@@ -13,14 +13,14 @@ namespace kestra {
 
 enum class ScreenPhase { ConfigurationPhase, ExclusionPhase, LogPhase, ReportPhase };
 
-class Terminal;
+class ConsoleView;
 
 class ProgressScreen {
  public:
   // The screen as a model only: nothing is drawn and the closing window takes no pauses.
   ProgressScreen();
   // Shows the model on terminal (when not null) and takes the closing pauses there.
-  explicit ProgressScreen(std::unique_ptr<Terminal> terminal);
+  explicit ProgressScreen(std::unique_ptr<ConsoleView> terminal);
   ~ProgressScreen();
   ProgressScreen(const ProgressScreen&) = delete;
   ProgressScreen& operator=(const ProgressScreen&) = delete;
@@ -55,7 +55,7 @@ class ProgressScreen {
 
   Console console_;
   std::array<int, 3> spinnerCounters_{};
-  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<ConsoleView> terminal_;
   int ticksUntilClockCheck_ = 0;
   std::chrono::steady_clock::time_point lastDraw_;
 };

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <sys/types.h>
 
+#include "base/platform.h"
 #include "textio/field_reader.h"
 #include "textio/line_writer.h"
 
@@ -46,11 +46,11 @@ class ChannelTable {
   struct Channel {
     std::unique_ptr<FieldReader> reader;
     std::unique_ptr<LineWriter> writer;
-    dev_t device = 0;
-    ino_t inode = 0;
+    platform::FileIdentity identity;
   };
 
-  int OpenFile(int channel, std::string_view name, int flags, std::string& path);
+  platform::FileHandle OpenFile(int channel, std::string_view name, platform::OpenMode mode,
+                                std::string& path);
   Channel& At(int channel);
 
   std::filesystem::path directory_;

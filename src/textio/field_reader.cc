@@ -1,8 +1,6 @@
 // Byte rules of the input files.
 #include "textio/field_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,21 +19,22 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-FieldReader::FieldReader(int fd, std::string name, int channel)
-    : fd_(fd),
+FieldReader::FieldReader(platform::FileHandle file, std::string name, int channel)
+    : file_(file),
       name_(std::move(name)),
       channel_(channel),
       buffer_(new char[kBlockSize + kLineBytePadding]()),
       lineEnds_(new uint32_t[kIndexSpan + 4]) {}
 
 FieldReader::~FieldReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
 void FieldReader::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) Fail(std::strerror(errno));
+  const platform::FileHandle file = file_;
+  file_ = platform::kNoFile;
+  if (file == platform::kNoFile) return;
+  if (const int error = platform::CloseFile(file)) Fail(platform::ErrorText(error));
 }
 
 void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
@@ -44,15 +43,16 @@ void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel
 // ends the wait.
 bool FieldReader::Refill() {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
-    if (got > 0) {
+    size_t got = 0;
+    const int error = platform::ReadFile(file_, buffer_.get(), kBlockSize, got);
+    if (error == 0 && got > 0) {
       pos_ = 0;
-      end_ = static_cast<size_t>(got);
+      end_ = got;
       nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
       return true;
     }
-    if (got == 0) return false;
-    if (errno != EINTR) Fail(std::strerror(errno));
+    if (error == 0) return false;
+    if (error != EINTR) Fail(platform::ErrorText(error));
     ThrowIfStopped();
   }
 }

@@ -3,12 +3,12 @@
 // NULs are dropped).
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/platform.h"
 
 namespace kestra {
 
@@ -17,9 +17,9 @@ inline constexpr size_t kMaxValueLength = 32767;
 
 class FieldReader {
  public:
-  // Takes ownership of fd, open for reading; name is used in failure messages. channel is the
+  // Takes ownership of file, open for reading; name is used in failure messages. channel is the
   // channel number reported with a failure.
-  FieldReader(int fd, std::string name, int channel);
+  FieldReader(platform::FileHandle file, std::string name, int channel);
   ~FieldReader();
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
@@ -82,7 +82,7 @@ class FieldReader {
   std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
 
-  int fd_;
+  platform::FileHandle file_;
   std::string name_;
   int channel_;
   std::unique_ptr<char[]> buffer_;

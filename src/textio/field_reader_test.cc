@@ -1,8 +1,6 @@
 #include "textio/field_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,16 +9,13 @@
 
 #include "base/run_failure.h"
 #include "support/field_reader_model.h"
+#include "support/unnamed_file.h"
 
 namespace kestra {
 namespace {
 
 FieldReader ReaderOver(std::string_view bytes) {
-  const int fd = memfd_create("field-reader-test", 0);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(fd, 0, SEEK_SET);
-  return FieldReader(fd, "TEST.TXT", 1);
+  return FieldReader(testing::OpenUnnamedFileWith(bytes), "TEST.TXT", 1);
 }
 
 // Runs reads given as letters (F ReadField, L ReadLine, E AtEnd) and lists what each gave:
