@@ -35,3 +35,7 @@ kestra_check_setting(bannerCreditLine2 0 67)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/settings.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/settings.h @ONLY)
+
+# One version for both programs: the project's.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
