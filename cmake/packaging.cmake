@@ -49,12 +49,12 @@ set(CPACK_PACKAGE_NAME kestra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KESTRA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "daily upload report for a Wildcat!-style BBS")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "daily upload report for a Wildcat!-style BBS\n"
-    " kestra reads the activity logs of a Wildcat!-style bulletin-board system and\n"
-    " writes a display file that lists every upload of the day with a thank-you to\n"
-    " its uploader, for a nightly event. kestra-view shows such a display file as a\n"
-    " caller sees it: on a terminal, as an HTML page or as a PNG picture.")
+# CPack puts the summary first and indents these lines under it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "kestra reads the activity logs of a Wildcat!-style bulletin-board system and
+writes a display file that lists every upload of the day with a thank-you to
+its uploader, for a nightly event. kestra-view shows such a display file as a
+caller sees it: on a terminal, as an HTML page or as a PNG picture.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
