@@ -18,7 +18,7 @@ std::size_t PromptLength(std::size_t column) {
 }  // namespace
 
 std::string PausePromptText(TextColour colour, bool useColour, std::size_t column) {
-  const std::string prompt(kPausePrompt.substr(0, PromptLength(column)));
+  std::string prompt(kPausePrompt.substr(0, PromptLength(column)));
   if (!useColour) return prompt;
   return AnsiColourSequence(colour) + prompt + std::string(kAnsiReset);
 }

@@ -19,7 +19,7 @@ struct ViewOptions {
   ViewOutput output = ViewOutput::Screen;
   std::string pngPath;                 // with Png
   std::string boardName = "your BBS";  // UTF-8, as typed
-  std::string file;  // kStandardInputName for standard input
+  std::string file;                    // kStandardInputName for standard input
   ColourChoice colour = ColourChoice::Auto;
   bool help = false;
   bool version = false;

@@ -48,14 +48,20 @@ TEST(ParseViewOptions, ReadsTheCommandLine) {
       {"version", {"--version"}, "screen png= bbs=your BBS file= version"},
       {"short help", {"-h"}, "screen png= bbs=your BBS file= help"},
       {"short help with a file", {"-h", "R.BBS"}, "screen png= bbs=your BBS file= help"},
-      {"colour always", {"--color=always", "R.BBS"}, "screen png= bbs=your BBS file=R.BBS color=always"},
+      {"colour always",
+       {"--color=always", "R.BBS"},
+       "screen png= bbs=your BBS file=R.BBS color=always"},
       {"colour never", {"--color=never", "-"}, "screen png= bbs=your BBS file=- color=never"},
       {"colour auto", {"--color=auto", "R.BBS"}, "screen png= bbs=your BBS file=R.BBS"},
-      {"bare colour is always", {"--color", "R.BBS"}, "screen png= bbs=your BBS file=R.BBS color=always"},
+      {"bare colour is always",
+       {"--color", "R.BBS"},
+       "screen png= bbs=your BBS file=R.BBS color=always"},
       {"last colour wins",
        {"--color=never", "--color=always", "R.BBS"},
        "screen png= bbs=your BBS file=R.BBS color=always"},
-      {"colour with html", {"--html", "--color=never", "R.BBS"}, "html png= bbs=your BBS file=R.BBS color=never"},
+      {"colour with html",
+       {"--html", "--color=never", "R.BBS"},
+       "html png= bbs=your BBS file=R.BBS color=never"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(ParseViewOptions(c.args)), c.options) << c.name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
 #include "view/cp437_from_utf8.h"
 #include "view/display_renderer.h"
 #include "view/html_page.h"
@@ -17,7 +18,6 @@
 #include "view/terminal_writer.h"
 #include "view/view_error.h"
 #include "view/view_options.h"
-#include "version.h"
 #include "view/whole_file.h"
 
 namespace kestra {

@@ -47,7 +47,8 @@ std::string OnTerminal(std::string_view text) {
 std::string Prompt(std::string_view colour = {}) {
   return colour.empty() ? "Press a key" : std::string(colour) + "Press a key\x1b[0m";
 }
-const std::string kPromptErased = std::string(11, '\b') + std::string(11, ' ') + std::string(11, '\b');
+const std::string kPromptErased =
+    std::string(11, '\b') + std::string(11, ' ') + std::string(11, '\b');
 
 // What the terminal shows of a report that ends in "@PAUSE@" and a line end: everything before
 // that line end, then the prompt, until the key; then the prompt taken away and the line end.
