@@ -27,6 +27,8 @@ ClassifierPath ClassifierFor(ScanPath path) {
   return ClassifierPath::Portable;
 }
 
+// Without a vector unit the portable classifier, a byte at a time, is slower than reading line
+// by line: it is there for other processors and for the tests.
 ScanPath BestScanPath() {
   switch (BestClassifierPath()) {
     case ClassifierPath::Avx512:
@@ -36,7 +38,7 @@ ScanPath BestScanPath() {
     case ClassifierPath::Portable:
       break;
   }
-  return ScanPath::Portable;
+  return ScanPath::LineByLine;
 }
 
 ScanPath& ChosenScanPath() {
@@ -103,14 +105,14 @@ void ScanLineByLine(Run& run, FieldReader& log) {
 // The lines the reader holds in place are walked; the others (the first of a buffer, one across
 // its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
 // examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
-void ScanByCandidates(Run& run, FieldReader& log, ClassifyFunction classify) {
+void ScanByCandidates(Run& run, FieldReader& log, ClassifierPath path) {
   ScanVisitor visitor(run);
   bool inCall = false;
   for (;;) {
     ThrowIfStopped();
     const std::string_view buffered = log.BufferedBytes();
     const size_t walked =
-        WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, classify);
+        WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
     if (walked > 0) {
       log.SkipBuffered(walked);
       if (log.AtEnd()) return;
@@ -140,7 +142,7 @@ void ScanActivityLog(Run& run) {
   if (path == ScanPath::LineByLine) {
     ScanLineByLine(run, log);
   } else {
-    ScanByCandidates(run, log, Classifier(ClassifierFor(path)));
+    ScanByCandidates(run, log, ClassifierFor(path));
   }
 
   state.currentLine = {};

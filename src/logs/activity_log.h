@@ -23,7 +23,8 @@ enum class ScanPath { LineByLine, Portable, Avx2, Avx512 };
 // Whether this processor can take path.
 bool ScanPathAvailable(ScanPath path);
 
-// The path scans take from now on (an available one); by default the widest the processor has.
+// The path scans take from now on (an available one); by default AVX-512 or AVX2 where the
+// processor has it, else LineByLine.
 // For tests and measurements.
 void UseScanPath(ScanPath path);
 

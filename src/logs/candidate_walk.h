@@ -37,10 +37,11 @@ class CandidateVisitor {
 // end), holding no NUL, Ctrl-Z or other LF, and not longer than about 32,000 bytes (a longer one
 // stops the walk before it, so the reader's rules, limit included, apply to it). Stops before the
 // first line that is not such a line. Returns the bytes walked, a whole number of lines;
-// inCall is the scan state before the first line and after the last.
+// inCall is the scan state before the first line and after the last (or, when Examine throws,
+// the state that line was read in). path must be available (ClassifierPathAvailable).
 // data must be readable from data - kClassifierLookBehind to data + size + 128.
 size_t WalkCandidateLines(const char* data, size_t size, bool& inCall, CandidateVisitor& visitor,
-                          ClassifyFunction classify);
+                          ClassifierPath path);
 
 // How far past a walked view WalkCandidateLines may read.
 inline constexpr size_t kWalkLookAhead = 128;
