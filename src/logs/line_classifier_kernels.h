@@ -48,10 +48,10 @@ struct Halves {
 
 [[gnu::target("avx2"), gnu::always_inline]] inline uint64_t Equal2(Halves bytes, char value) {
   const __m256i wanted = _mm256_set1_epi8(value);
-  return uint64_t{static_cast<uint32_t>(
-             _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.low, wanted)))} |
-         uint64_t{static_cast<uint32_t>(
-             _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.high, wanted)))}
+  return uint64_t{
+             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.low, wanted)))} |
+         uint64_t{
+             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.high, wanted)))}
              << 32;
 }
 
@@ -79,8 +79,9 @@ struct Halves {
 }
 
 // Compares only where mask is set: the other bits stay 0.
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline uint64_t Equal64Where(
-    uint64_t mask, const char* p, char value) {
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline uint64_t Equal64Where(uint64_t mask,
+                                                                                     const char* p,
+                                                                                     char value) {
   return _mm512_mask_cmpeq_epi8_mask(mask, Load64(p), _mm512_set1_epi8(value));
 }
 
@@ -93,8 +94,8 @@ struct Halves {
   masks.feeds = Equal64(bytes, kLf);
   masks.stops = Equal64(bytes, 0) | Equal64(bytes, kCtrlZ);
   masks.headers = Equal64Where(ends, data - 3, '/');
-  masks.terminators = Equal64Where(
-      Equal64Where(Equal64Where(ends, data - 1, '.'), data - 2, 'g'), data - 10, 'r');
+  masks.terminators =
+      Equal64Where(Equal64Where(Equal64Where(ends, data - 1, '.'), data - 2, 'g'), data - 10, 'r');
   masks.uploads = Equal64Where(Equal64Where(Equal64(bytes, 'U'), data + 1, 'P'), data + 7, 'D');
   return masks;
 }

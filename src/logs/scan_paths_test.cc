@@ -33,7 +33,8 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   std::string configuration = "NEWUP\r\n";
   for (size_t i = 1; i <= logs.size(); ++i) configuration += std::to_string(i) + "\r\n";
   f.dir.Write("KESTRA.DAT", configuration);
-  for (size_t i = 0; i < logs.size(); ++i) f.dir.Write("ACTIVITY." + std::to_string(i + 1), logs[i]);
+  for (size_t i = 0; i < logs.size(); ++i)
+    f.dir.Write("ACTIVITY." + std::to_string(i + 1), logs[i]);
   RunBytes bytes;
   bytes.stopSignal = f.RunOnce();
   if (f.dir.Exists("NEWUP.BBS")) bytes.report = f.dir.Read("NEWUP.BBS");
@@ -75,12 +76,12 @@ class ScanPathsTest : public ::testing::Test {
 class LogMaker {
  public:
   struct Shape {
-    unsigned callsMin, callsMax;    // calls in the log
-    unsigned linesMin, linesMax;    // ordinary lines per call
-    unsigned uploadPercent;         // of the lines of a call
-    unsigned unkindPercent;         // lines made to look like the lines that matter
-    unsigned oddBytePermille;       // NUL, LF, lone CR, Ctrl-Z, tab, 255 put in a line
-    unsigned longLinePermille;      // lines of 20,000 to 40,000 bytes
+    unsigned callsMin, callsMax;  // calls in the log
+    unsigned linesMin, linesMax;  // ordinary lines per call
+    unsigned uploadPercent;       // of the lines of a call
+    unsigned unkindPercent;       // lines made to look like the lines that matter
+    unsigned oddBytePermille;     // NUL, LF, lone CR, Ctrl-Z, tab, 255 put in a line
+    unsigned longLinePermille;    // lines of 20,000 to 40,000 bytes
   };
 
   explicit LogMaker(unsigned seed) : random_(seed) {}
@@ -216,8 +217,8 @@ TEST_F(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
   const std::string header = "14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91";
   const std::string upload = "      * File [GAMES12.ZIP] UPLOADED (Area 5)";
   const std::string terminator = "15:01 Time on 27 min, 33 remaining.";
-  const std::string markers[] = {"remaining.", "/",  "UPLOADED", "UP",   "g.",
-                                 std::string(1, '\0'), "\n", "\x1a",      "\r", "\r\n"};
+  const std::string markers[] = {"remaining.",         "/",  "UPLOADED", "UP", "g.",
+                                 std::string(1, '\0'), "\n", "\x1a",     "\r", "\r\n"};
   for (const std::string& marker : markers) {
     for (size_t column = 0; column <= upload.size(); ++column) {
       for (int kind = 0; kind < 3; ++kind) {
