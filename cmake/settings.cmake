@@ -55,3 +55,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/default_settings.h.in
 # The generated settings headers, for the targets that show these texts and their tests.
 add_library(kestra_settings INTERFACE)
 target_include_directories(kestra_settings INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+# One version for both programs: the project's.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)

@@ -1,13 +1,12 @@
 // kestra: writes the day's upload report from the BBS activity logs in the current directory.
 // --help and --version print and touch no file; other arguments are ignored. Exit status 0
 // when the report was finished, 1 when the run failed; a stop signal ends it as that signal.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "base/platform.h"
 #include "base/stop_signal.h"
 #include "console/open_progress_screen.h"
 #include "run/command_line.h"
@@ -46,6 +45,8 @@ int main(int argc, char** argv) {
   const int stopped = outcome.stopSignal != 0 ? outcome.stopSignal : kestra::stopSignal;
   if (stopped != 0) kestra::EndAsSignal(stopped);
   const int status = kestra::ExitStatus(outcome);
-  if (status == 0 && isatty(STDOUT_FILENO)) Print(stdout, kestra::SummaryLine(outcome));
+  if (status == 0 && kestra::platform::StandardOutputIsInteractive()) {
+    Print(stdout, kestra::SummaryLine(outcome));
+  }
   return status;
 }

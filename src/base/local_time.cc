@@ -1,17 +1,13 @@
 // The system clock.
 #include "base/local_time.h"
 
-#include <ctime>
+#include "base/platform.h"
 
 namespace kestra {
 
 LocalTime ReadSystemClock() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                   local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10000000)};
+  const platform::ClockReading now = platform::ReadLocalClock();
+  return LocalTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.hundredths};
 }
 
 }  // namespace kestra

@@ -23,6 +23,9 @@ TEST(PauseUntilPastTest, ReturnsOnlyOnceTheDeadlineIsPastCallingBackInEverySlice
 }
 
 TEST(PauseUntilPastTest, ASigtermArrivingDuringThePauseEndsItWithRunStopped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a signal timer is POSIX; Windows stop requests come as console events";
+#else
   InstallStopHandlers();
   sigevent event = {};
   event.sigev_notify = SIGEV_SIGNAL;
@@ -43,6 +46,7 @@ TEST(PauseUntilPastTest, ASigtermArrivingDuringThePauseEndsItWithRunStopped) {
   stopSignal = 0;
   for (int handled : {SIGINT, SIGTERM, SIGHUP}) std::signal(handled, SIG_DFL);
   EXPECT_EQ(signal, SIGTERM);
+#endif
 }
 
 }  // namespace

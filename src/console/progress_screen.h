@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -13,14 +14,14 @@ namespace kestra {
 
 enum class ScreenPhase { ConfigurationPhase, ExclusionPhase, LogPhase, ReportPhase };
 
-class Terminal;
+class ConsoleView;
 
 class ProgressScreen {
  public:
   // The screen as a model only: nothing is drawn and the closing window takes no pauses.
   ProgressScreen();
   // Shows the model on terminal (when not null) and takes the closing pauses there.
-  explicit ProgressScreen(std::unique_ptr<Terminal> terminal);
+  explicit ProgressScreen(std::unique_ptr<ConsoleView> terminal);
   ~ProgressScreen();
   ProgressScreen(const ProgressScreen&) = delete;
   ProgressScreen& operator=(const ProgressScreen&) = delete;
@@ -34,6 +35,9 @@ class ProgressScreen {
   void ShowPhaseLabel(ScreenPhase phase, std::string_view detail = {});
   // Advances the phase's spinner one step. Called about once per line: one cell changes.
   void TickSpinner(ScreenPhase phase);
+  // count steps at once: the same cells, and the terminal brought up to date at the same ticks
+  // as count calls of TickSpinner(phase) would.
+  void TickSpinner(ScreenPhase phase, uint64_t count);
   // Shows an asterisk where the spinner was.
   void MarkPhaseDone(ScreenPhase phase);
   // Sets the counter serving the phase back to 0; nothing is shown.
@@ -55,7 +59,7 @@ class ProgressScreen {
 
   Console console_;
   std::array<int, 3> spinnerCounters_{};
-  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<ConsoleView> terminal_;
   int ticksUntilClockCheck_ = 0;
   std::chrono::steady_clock::time_point lastDraw_;
 };

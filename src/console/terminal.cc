@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/platform.h"
 #include "base/stop_signal.h"
 #include "base/text_colour.h"
 
@@ -54,7 +55,10 @@ bool SelectUtf8Output() {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
-  if (isatty(STDOUT_FILENO) != 1 || !TermIsSetAndNotDumb() || !SelectUtf8Output()) return nullptr;
+  if (!platform::StandardOutputIsInteractive() || !TermIsSetAndNotDumb() ||
+      !SelectUtf8Output()) {
+    return nullptr;
+  }
   // An unknown TERM makes newterm fail without writing anything.
   SCREEN* session = newterm(nullptr, stdout, stdin);
   if (session == nullptr) return nullptr;
@@ -68,6 +72,8 @@ std::unique_ptr<Terminal> Terminal::Open() {
   InstallStopHandlers();
   return std::unique_ptr<Terminal>(new Terminal(session));
 }
+
+std::unique_ptr<ConsoleView> OpenConsoleView() { return Terminal::Open(); }
 
 Terminal::Terminal(screen* session) : session_(session) {
   noecho();

@@ -13,6 +13,19 @@ class ChannelTable;
 class FieldReader;
 class ProgressScreen;
 class UploadSink;
+enum class ClassifierPath;
+
+// How ScanActivityLog reads the lines. LineByLine reads and examines every line in turn and is
+// the plain model of the scan; the others walk only the lines that may matter (see
+// logs/candidate_walk.h) with the classifier of that instruction set, and give the same run.
+enum class ScanPath { LineByLine, Portable, Avx2, Avx512 };
+
+// Whether this processor can take path.
+bool ScanPathAvailable(ScanPath path);
+
+// The path scans take from now on (an available one); by default AVX-512 or AVX2 where the
+// processor has it, else LineByLine. For tests and measurements.
+void UseScanPath(ScanPath path);
 
 // Scans the logs of one run in turn. The file name held from an upload line carries from one
 // log to the next, as the caller's names do within a call.
@@ -35,6 +48,14 @@ class CallScanner {
   void ScanActivityLog(FieldReader& log);
 
  private:
+  class Visitor;
+
+  // One line read in the state inCall (SeekingHeader when false), examined as the scan examines
+  // every line; answers the state after it.
+  bool ScanLine(std::string_view line, bool inCall);
+  void ScanLineByLine(FieldReader& log);
+  void ScanByCandidates(FieldReader& log, ClassifierPath path);
+
   const ExclusionTable& exclusions_;
   UploadSink& sink_;
   ProgressScreen& screen_;

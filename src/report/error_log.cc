@@ -1,9 +1,8 @@
 // The failure messages and the error log.
 #include "report/error_log.h"
 
-#include <csignal>
-
 #include "base/file_names.h"
+#include "base/platform.h"
 #include "base/stamps.h"
 #include "textio/channel_table.h"
 
@@ -20,9 +19,9 @@ constexpr std::string_view kStoppedLead = "KESTRA was stopped by ";
 
 std::string_view SignalName(int signal) {
   switch (signal) {
-    case SIGINT:
+    case platform::kStopInterrupt:
       return "SIGINT";
-    case SIGHUP:
+    case platform::kStopHangUp:
       return "SIGHUP";
     default:
       return "SIGTERM";

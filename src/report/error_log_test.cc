@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
+#include "base/platform.h"
 #include "support/scratch_directory.h"
 #include "textio/channel_table.h"
 
@@ -20,9 +20,9 @@ TEST(ErrorLogTest, Messages) {
 }
 
 TEST(ErrorLogTest, StopMessages) {
-  EXPECT_EQ(StopMessage(SIGINT), "KESTRA was stopped by SIGINT");
-  EXPECT_EQ(StopMessage(SIGHUP), "KESTRA was stopped by SIGHUP");
-  EXPECT_EQ(StopMessage(SIGTERM), "KESTRA was stopped by SIGTERM");
+  EXPECT_EQ(StopMessage(platform::kStopInterrupt), "KESTRA was stopped by SIGINT");
+  EXPECT_EQ(StopMessage(platform::kStopHangUp), "KESTRA was stopped by SIGHUP");
+  EXPECT_EQ(StopMessage(platform::kStopTerminate), "KESTRA was stopped by SIGTERM");
 }
 
 TEST(ErrorLogTest, EntryIsDatedAndAppendedAtTheTextsEnd) {

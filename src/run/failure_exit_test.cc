@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/platform.h"
 #include "support/run_fixture.h"
 
 namespace kestra {
@@ -221,6 +222,9 @@ TEST(FailureExitTest, ReportOnAFullDevice) {
       {"fails at the finish", "NEWUP\r\n001\r\n"},
       {"fails while a missing log is logged", "NEWUP\r\n001\r\n002\r\n"},
   };
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no always-full device like /dev/full";
+#endif
   for (const auto& c : cases) {
     RunFixture f;
     f.dir.Write("KESTRA.EXC", "5\r\n");
@@ -237,7 +241,10 @@ TEST(FailureExitTest, ErrorLogNameIgnoresCase) {
   f.dir.Write("kestra.err", "old entry\r\n");
   f.RunOnce();
   EXPECT_EQ(f.dir.Read("kestra.err"), "old entry\r\n" + ErrorEntry("KESTRA.EXC not found"));
-  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+  // Where the file system ignores case the two names are one file anyway.
+  if (!platform::kFileNamesIgnoreCase) {
+    EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 // Opening, positioning and closing the files behind the channels.
 #include "textio/channel_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -16,7 +13,7 @@ namespace kestra {
 
 namespace {
 
-constexpr off_t kAppendSearchBytes = 128;
+constexpr uint64_t kAppendSearchBytes = 128;
 constexpr char kCtrlZ = 26;
 
 }  // namespace
@@ -36,8 +33,9 @@ bool ChannelTable::IsOpen(int channel) const {
   return c.reader || c.writer;
 }
 
-int ChannelTable::OpenFile(int channel, std::string_view name, int flags, FileAction action,
-                           std::string& hostName) {
+platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
+                                            platform::OpenMode mode, FileAction action,
+                                            std::string& hostName) {
   Channel& slot = At(channel);
   const std::string path(name);
   if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
@@ -48,76 +46,81 @@ int ChannelTable::OpenFile(int channel, std::string_view name, int flags, FileAc
     throw RunFailure(channel, path, drive.what(), action);
   }
   hostName = HostFileName(resolved);
-  const int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) throw RunFailure(channel, path, std::strerror(errno), action, hostName);
-  struct stat info;
+  platform::FileHandle file = platform::kNoFile;
+  if (const int error = platform::OpenFile(resolved, mode, file)) {
+    throw RunFailure(channel, path, platform::ErrorText(error), action, hostName);
+  }
+  platform::FileInfo info;
   std::optional<std::string> refusal;
-  if (fstat(fd, &info) != 0) {
-    refusal = std::strerror(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    refusal = std::strerror(EISDIR);
+  if (const int error = platform::FileInfoOf(file, info)) {
+    refusal = platform::ErrorText(error);
+  } else if (info.isDirectory) {
+    refusal = platform::ErrorText(EISDIR);
   } else {
     for (const Channel& other : channels_) {
-      if ((other.reader || other.writer) && other.device == info.st_dev &&
-          other.inode == info.st_ino) {
+      if ((other.reader || other.writer) && other.identity == info.identity) {
         refusal = "file already open";
       }
     }
   }
   if (refusal) {
-    ::close(fd);
+    platform::CloseFile(file);
     throw RunFailure(channel, path, *refusal, action, hostName);
   }
-  slot.device = info.st_dev;
-  slot.inode = info.st_ino;
-  return fd;
+  slot.identity = info.identity;
+  return file;
 }
 
 FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_RDONLY, FileAction::Open, path);
+  const platform::FileHandle file =
+      OpenFile(channel, name, platform::OpenMode::Read, FileAction::Open, path);
   Channel& slot = At(channel);
-  slot.reader = std::make_unique<FieldReader>(fd, path, channel);
+  slot.reader = std::make_unique<FieldReader>(file, path, channel);
   return *slot.reader;
 }
 
 LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_WRONLY | O_CREAT, FileAction::Create, path);
+  const platform::FileHandle file =
+      OpenFile(channel, name, platform::OpenMode::Write, FileAction::Create, path);
   // A character device such as /dev/null cannot be shortened and needs not be.
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw RunFailure(channel, path, std::strerror(error), FileAction::Create);
+  platform::FileInfo info;
+  if (platform::FileInfoOf(file, info) == 0 && info.isRegular) {
+    if (const int error = platform::TruncateFile(file, 0)) {
+      platform::CloseFile(file);
+      throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create);
+    }
   }
   Channel& slot = At(channel);
-  slot.writer = std::make_unique<LineWriter>(fd, path, channel);
+  slot.writer = std::make_unique<LineWriter>(file, path, channel);
   return *slot.writer;
 }
 
 LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
   std::string path;
-  const int fd = OpenFile(channel, name, O_RDWR | O_CREAT, FileAction::Open, path);
+  const platform::FileHandle file =
+      OpenFile(channel, name, platform::OpenMode::ReadWrite, FileAction::Open, path);
   auto fail = [&](int error) {
-    ::close(fd);
-    throw RunFailure(channel, path, std::strerror(error), FileAction::Open);
+    platform::CloseFile(file);
+    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Open);
   };
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size < 0) fail(errno);
-  off_t start = size;
+  platform::FileInfo info;
+  if (const int error = platform::FileInfoOf(file, info)) fail(error);
+  const uint64_t size = info.size;
+  uint64_t start = size;
   if (size > 0) {
-    const off_t from = size > kAppendSearchBytes ? size - kAppendSearchBytes : 0;
+    const uint64_t from = size > kAppendSearchBytes ? size - kAppendSearchBytes : 0;
     char tail[kAppendSearchBytes];
-    const ssize_t got = ::pread(fd, tail, static_cast<size_t>(size - from), from);
-    if (got < 0) fail(errno);
-    if (const void* mark = std::memchr(tail, kCtrlZ, static_cast<size_t>(got))) {
-      start = from + (static_cast<const char*>(mark) - tail);
+    size_t got = 0;
+    if (const int error = platform::ReadFileAt(file, from, tail, size - from, got)) fail(error);
+    if (const void* mark = std::memchr(tail, kCtrlZ, got)) {
+      start = from + static_cast<uint64_t>(static_cast<const char*>(mark) - tail);
     }
   }
-  if (::lseek(fd, start, SEEK_SET) < 0) fail(errno);
+  if (const int error = platform::SeekFile(file, start)) fail(error);
   Channel& slot = At(channel);
-  slot.writer = std::make_unique<LineWriter>(fd, path, channel);
+  slot.writer = std::make_unique<LineWriter>(file, path, channel);
   return *slot.writer;
 }
 

@@ -2,13 +2,12 @@
 // named relative to the run's directory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "base/platform.h"
 #include "base/run_failure.h"
 #include "textio/field_reader.h"
 #include "textio/line_writer.h"
@@ -49,13 +48,12 @@ class ChannelTable {
   struct Channel {
     std::unique_ptr<FieldReader> reader;
     std::unique_ptr<LineWriter> writer;
-    dev_t device = 0;
-    ino_t inode = 0;
+    platform::FileIdentity identity;
   };
 
   // Opens name; hostName is set to the name it was opened by on the host.
-  int OpenFile(int channel, std::string_view name, int flags, FileAction action,
-               std::string& hostName);
+  platform::FileHandle OpenFile(int channel, std::string_view name, platform::OpenMode mode,
+                                FileAction action, std::string& hostName);
   Channel& At(int channel);
 
   std::filesystem::path directory_;

@@ -1,13 +1,12 @@
 // MS-DOS style name matching on a case-sensitive file system.
 #include "textio/dos_name.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+
+#include "base/platform.h"
 
 namespace kestra {
 
@@ -31,21 +30,24 @@ bool IsDriveLetter(char byte) {
   return upper >= 'A' && upper <= 'Z';
 }
 
+// A dangling symbolic link exists too: it is the name asked for.
 bool Exists(const std::filesystem::path& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() !=
+             std::filesystem::file_type::not_found &&
+         !error;
 }
 
 std::optional<std::string> FindIgnoringCase(const std::filesystem::path& directory,
                                             std::string_view component) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.empty() ? "." : directory.c_str()),
-                                          closedir);
-  if (!dir) return std::nullopt;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
   std::optional<std::string> best;
-  while (dirent* entry = readdir(dir.get())) {
-    std::string_view entryName = entry->d_name;
+  for (const std::filesystem::directory_iterator end; !error && entries != end;
+       entries.increment(error)) {
+    const std::string entryName = entries->path().filename().string();
     if (EqualIgnoringAsciiCase(entryName, component) && (!best || entryName < *best)) {
-      best = std::string(entryName);
+      best = entryName;
     }
   }
   return best;
@@ -61,6 +63,10 @@ UnmappedDrive::UnmappedDrive(char letter)
 
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name) {
+  // The file system matches names the DOS way itself.
+  if constexpr (platform::kFileNamesIgnoreCase) {
+    return directory / std::filesystem::path(std::string(name));
+  }
   std::filesystem::path result = directory;
   size_t start = 0;
   if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {

@@ -25,7 +25,8 @@ class UnmappedDrive : public std::runtime_error {
 // A name that begins with a drive ("C:\WILDCAT\NEWUP.BBS", "C:NEWUP.BBS") resolves inside the
 // directory that DriveVariable names, "C:" alone being its root; that directory is taken as
 // written (relative to directory when it is relative). Throws UnmappedDrive when the variable
-// is unset or empty.
+// is unset or empty. Where the file system matches names the DOS way itself (Windows), the
+// name is taken as written, its drive letter included.
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name);
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "support/scratch_directory.h"
 
 namespace kestra {
 namespace {
 
 TEST(DosNameTest, MatchesIgnoringCaseComponentByComponent) {
+  if (platform::kFileNamesIgnoreCase) {
+    GTEST_SKIP() << "the file system matches names ignoring case itself; nothing is resolved";
+  }
   testing::ScratchDirectory dir;
   dir.Write("Kestra.Dat", "");
   dir.Write("activity.001", "");

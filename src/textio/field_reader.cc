@@ -1,8 +1,6 @@
 // Byte rules of the input files.
 #include "textio/field_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,22 +19,25 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-FieldReader::FieldReader(int fd, std::string name, int channel)
-    : fd_(fd),
+FieldReader::FieldReader(platform::FileHandle file, std::string name, int channel)
+    : file_(file),
       name_(std::move(name)),
       channel_(channel),
-      buffer_(new char[kBlockSize + kLineBytePadding]()),
+      storage_(new char[kBufferedLookBehind + kBlockSize +
+                        std::max(kLineBytePadding, kBufferedLookAhead)]()),
+      buffer_(storage_.get() + kBufferedLookBehind),
       lineEnds_(new uint32_t[kIndexSpan + 4]) {}
 
 FieldReader::~FieldReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
 void FieldReader::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) {
-    throw RunFailure(channel_, name_, std::strerror(errno), FileAction::Close);
+  const platform::FileHandle file = file_;
+  file_ = platform::kNoFile;
+  if (file == platform::kNoFile) return;
+  if (const int error = platform::CloseFile(file)) {
+    throw RunFailure(channel_, name_, platform::ErrorText(error), FileAction::Close);
   }
 }
 
@@ -48,10 +49,11 @@ void FieldReader::Fail(std::string_view reason) const {
 // ends the wait.
 bool FieldReader::Refill() {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
-    if (got > 0) {
+    size_t got = 0;
+    const int error = platform::ReadFile(file_, buffer_, kBlockSize, got);
+    if (error == 0 && got > 0) {
       pos_ = 0;
-      end_ = static_cast<size_t>(got);
+      end_ = got;
       nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
       if (byteOrderMarkPending_) {
         SkipByteOrderMark();
@@ -59,8 +61,8 @@ bool FieldReader::Refill() {
       }
       return true;
     }
-    if (got == 0) return false;
-    if (errno != EINTR) Fail(std::strerror(errno));
+    if (error == 0) return false;
+    if (error != EINTR) Fail(platform::ErrorText(error));
     ThrowIfStopped();
   }
 }
@@ -104,7 +106,7 @@ std::string_view FieldReader::ReadLineUnindexed() {
     const size_t from = std::max(indexedTo_, pos_);
     if (from + 1 < end_) {
       const LineEndIndex index = IndexLineEnds(
-          buffer_.get(), from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
+          buffer_, from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
       nextLineEnd_ = 0;
       lineEndCount_ = index.count;
       plainUntil_ = index.plainUntil;
@@ -118,12 +120,22 @@ std::string_view FieldReader::ReadLineUnindexed() {
   return line;
 }
 
+std::string_view FieldReader::ReadOddLine() {
+  if (editorLineEnds_) return ReadEditorLine();
+  if (!HasPlainByte()) {
+    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    PushBack();
+  }
+  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
+  return ReadLineByRules();
+}
+
 // A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
 // rules one by one, a line without any of the four special bytes before its CR still
 // returned in place.
 std::string_view FieldReader::ReadLineByRules() {
-  const char* start = buffer_.get() + pos_;
-  const char* stop = buffer_.get() + end_;
+  const char* start = buffer_ + pos_;
+  const char* stop = buffer_ + end_;
   const char* found = FindLineByte(start, stop);
   if (found != stop && *found == kCr) {
     const size_t length = static_cast<size_t>(found - start);
@@ -144,7 +156,7 @@ std::string_view FieldReader::ReadLineByRules() {
 
 std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
   if (plainBytes > kMaxValueLength) Fail("line longer than 32767 bytes");
-  value_.assign(buffer_.get() + pos_, plainBytes);
+  value_.assign(buffer_ + pos_, plainBytes);
   pos_ += plainBytes;
   int byte = TakeByte();
   for (;;) {

@@ -1,11 +1,9 @@
 // The line ends of files written with a text editor: CR, LF, CR LF and LF CR, and a UTF-8
 // byte-order mark at the start. Only the sysop's own files are read this way; the activity
 // logs take the CR rules of field_reader.cc.
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
+#include "base/platform.h"
 #include "base/stop_signal.h"
 #include "textio/field_reader.h"
 
@@ -48,17 +46,17 @@ std::string_view FieldReader::ReadEditorLine() {
 void FieldReader::SkipByteOrderMark() {
   byteOrderMarkPending_ = false;
   while (end_ < kByteOrderMark.size() &&
-         kByteOrderMark.starts_with(std::string_view(buffer_.get(), end_))) {
-    const ssize_t got = ::read(fd_, buffer_.get() + end_, kBlockSize - end_);
-    if (got == 0) return;
-    if (got > 0) {
-      end_ += static_cast<size_t>(got);
-    } else {
-      if (errno != EINTR) Fail(std::strerror(errno));
+         kByteOrderMark.starts_with(std::string_view(buffer_, end_))) {
+    size_t got = 0;
+    const int error = platform::ReadFile(file_, buffer_ + end_, kBlockSize - end_, got);
+    if (error == 0 && got == 0) return;
+    end_ += got;
+    if (error != 0) {
+      if (error != EINTR) Fail(platform::ErrorText(error));
       ThrowIfStopped();
     }
   }
-  if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) {
+  if (std::string_view(buffer_, end_).starts_with(kByteOrderMark)) {
     pos_ = kByteOrderMark.size();
   }
 }

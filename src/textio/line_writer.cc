@@ -1,8 +1,6 @@
 // Print statements on a file.
 #include "textio/line_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,11 +16,11 @@ constexpr std::string_view kZoneSpaces = "              ";
 
 }  // namespace
 
-LineWriter::LineWriter(int fd, std::string name, int channel)
-    : fd_(fd), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel)
+    : file_(file), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
 
 LineWriter::~LineWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
 void LineWriter::Fail(std::string_view reason) const {
@@ -45,9 +43,9 @@ uint8_t LineWriter::column() const {
   const char* start = buffer_.get();
   const char* stop = start + used_;
   uint8_t column = bufferStartColumn_;
-  if (const void* cr = memrchr(start, '\r', used_)) {
+  if (const size_t cr = std::string_view(start, used_).rfind('\r'); cr != std::string_view::npos) {
     column = 0;
-    start = static_cast<const char*>(cr) + 1;
+    start += cr + 1;
   }
   for (const char* p = start; p < stop; ++p) {
     if (static_cast<unsigned char>(*p) >= 32) ++column;
@@ -60,20 +58,18 @@ int LineWriter::WriteOut() {
   size_t done = 0;
   int error = 0;
   while (done < used_) {
-    const ssize_t wrote = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += static_cast<size_t>(wrote);
+    size_t wrote = 0;
+    error = platform::WriteFile(file_, buffer_.get() + done, used_ - done, wrote);
+    if (error == EINTR) continue;
+    if (error != 0) break;
+    done += wrote;
   }
   used_ = 0;
   return error;
 }
 
 void LineWriter::Flush() {
-  if (const int error = WriteOut()) Fail(std::strerror(error));
+  if (const int error = WriteOut()) Fail(platform::ErrorText(error));
 }
 
 void LineWriter::PrintTextSlowly(std::string_view text, ItemEnd end) {
@@ -103,12 +99,14 @@ void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
 }
 
 void LineWriter::Close() {
-  if (fd_ < 0) return;
+  if (file_ == platform::kNoFile) return;
   int error = WriteOut();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) Fail(std::strerror(error));
+  const platform::FileHandle file = file_;
+  file_ = platform::kNoFile;
+  if (const int closeError = platform::CloseFile(file); closeError != 0 && error == 0) {
+    error = closeError;
+  }
+  if (error != 0) Fail(platform::ErrorText(error));
 }
 
 }  // namespace kestra

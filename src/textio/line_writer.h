@@ -8,15 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform.h"
 #include "textio/item_end.h"
 
 namespace kestra {
 
 class LineWriter {
  public:
-  // Takes ownership of fd, open for writing at the position where text is to start; name is
+  // Takes ownership of file, open for writing at the position where text is to start; name is
   // used in failure messages and channel is reported with a failure.
-  LineWriter(int fd, std::string name, int channel);
+  LineWriter(platform::FileHandle file, std::string name, int channel);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -52,11 +53,11 @@ class LineWriter {
   void PrintTextSlowly(std::string_view text, ItemEnd end);
   void Put(std::string_view bytes);
   void Flush();
-  // Writes the buffer to the file; returns 0 or the errno of the write that failed.
+  // Writes the buffer to the file; returns 0 or the <cerrno> code of the write that failed.
   int WriteOut();
   [[noreturn]] void Fail(std::string_view reason) const;
 
-  int fd_;
+  platform::FileHandle file_;
   std::string name_;
   int channel_;
   std::unique_ptr<char[]> buffer_;

@@ -1,31 +1,31 @@
 #include "textio/line_writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
 
 #include "base/run_failure.h"
+#include "support/scratch_directory.h"
 
 namespace kestra {
 namespace {
 
+platform::FileHandle OpenInScratch(const testing::ScratchDirectory& dir, const char* name) {
+  platform::FileHandle file = platform::kNoFile;
+  EXPECT_EQ(platform::OpenFile(dir.path() / name, platform::OpenMode::Write, file), 0);
+  return file;
+}
+
 // The bytes a LineWriter leaves in a file after the given print statements and a close.
 std::string Written(const std::function<void(LineWriter&)>& print) {
-  const int fd = memfd_create("line-writer-test", 0);
-  const int copy = dup(fd);
+  const testing::ScratchDirectory dir;
   {
-    LineWriter writer(fd, "TEST.TXT", 2);
+    LineWriter writer(OpenInScratch(dir, "TEST.TXT"), "TEST.TXT", 2);
     print(writer);
     writer.Close();
   }
-  std::string bytes(static_cast<size_t>(lseek(copy, 0, SEEK_END)), '\0');
-  pread(copy, bytes.data(), bytes.size(), 0);
-  close(copy);
-  return bytes;
+  return dir.Read("TEST.TXT");
 }
 
 TEST(LineWriterTest, PrintStatements) {
@@ -82,8 +82,8 @@ TEST(LineWriterTest, PrintStatements) {
 }
 
 TEST(LineWriterTest, LineDrawingBytesCountOneColumnEach) {
-  const int fd = memfd_create("line-writer-test", 0);
-  LineWriter writer(fd, "TEST.TXT", 2);
+  const testing::ScratchDirectory dir;
+  LineWriter writer(OpenInScratch(dir, "TEST.TXT"), "TEST.TXT", 2);
   writer.PrintText(std::string(79, '\xCD'), ItemEnd::Join);
   EXPECT_EQ(writer.column(), 79);
   writer.PrintText("", ItemEnd::LineEnd);
@@ -132,9 +132,12 @@ TEST(LineWriterTest, LargeOutputArrivesWhole) {
 }
 
 TEST(LineWriterTest, FullDeviceFailsAtCloseNamingTheFile) {
-  const int fd = open("/dev/full", O_WRONLY);
-  ASSERT_GE(fd, 0);
-  LineWriter writer(fd, "NEWUP.BBS", 2);
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no always-full device like /dev/full";
+#endif
+  platform::FileHandle full = platform::kNoFile;
+  ASSERT_EQ(platform::OpenFile("/dev/full", platform::OpenMode::Write, full), 0);
+  LineWriter writer(full, "NEWUP.BBS", 2);
   writer.PrintText("some text", ItemEnd::LineEnd);
   try {
     writer.Close();

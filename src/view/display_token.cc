@@ -1,6 +1,7 @@
 // Recognising @-codes in display-file bytes.
 #include "view/display_token.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -49,6 +50,17 @@ std::optional<std::pair<DisplayToken, std::size_t>> CodeAt(std::string_view rest
 }
 
 }  // namespace
+
+bool IsDisplayCodeStart(std::string_view text) {
+  if (text.empty() || text[0] != '@') return false;
+  if (text.size() < kColourCodeLength &&
+      std::all_of(text.begin() + 1, text.end(), [](char c) { return HexValue(c).has_value(); })) {
+    return true;
+  }
+  return std::any_of(kNamedCodes.begin(), kNamedCodes.end(), [&](const NamedCode& code) {
+    return text.size() < code.text.size() && code.text.starts_with(text);
+  });
+}
 
 std::vector<DisplayToken> ParseDisplayCodes(std::string_view file) {
   std::vector<DisplayToken> tokens;

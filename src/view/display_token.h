@@ -1,6 +1,7 @@
 // The @-codes of a Wildcat! display file: cutting the file's bytes into text and codes.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct DisplayToken {
   std::string_view text;  // for Text: the bytes, a view into the parsed input
   TextColour colour;      // for Colour
 };
+
+// The longest code, "@NOSTOP@".
+inline constexpr std::size_t kLongestDisplayCode = 8;
+
+// True if text (which starts with "@") is the start of a code but not a whole one: "@", "@0",
+// "@0A", "@PAU" and so on.
+bool IsDisplayCodeStart(std::string_view text);
 
 // Cuts a display file into tokens, in order. A code is recognised wherever an "@" starts one;
 // hex digits may be upper or lower case, code names are upper case. Any other "@" is text, so

@@ -61,7 +61,7 @@ std::string ColourClasses(TextColour colour) {
 
 }  // namespace
 
-std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
+std::string HtmlPageStart(std::string_view title) {
   std::string page(kPageStart);
   page += "<title>";
   AppendEscaped(page, title);
@@ -75,28 +75,41 @@ std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
         std::string(".b") + kHexDigits[i] + " { background: " + HexColour(kPalette[i]) + "; }\n";
   }
   page += "</style>\n</head>\n<body>\n<pre class=\"screen\">";
+  return page;
+}
 
-  const auto& rows = grid.rows();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const auto& cells = rows[r];
-    // The cursor's row ends the page; it is shown only if something was written to it.
-    if (r + 1 == rows.size() && cells.empty()) break;
-    std::size_t start = 0;
-    while (start < cells.size()) {
-      std::size_t end = start;
-      std::string glyphs;
-      while (end < cells.size() && cells[end].colour == cells[start].colour) {
-        std::string glyph;
-        AppendUtf8(glyph, Cp437ToUnicode(cells[end].byte));
-        AppendEscaped(glyphs, glyph);
-        ++end;
-      }
-      page += "<span class=\"" + ColourClasses(cells[start].colour) + "\">" + glyphs + "</span>";
-      start = end;
+void HtmlRowWriter::Write(const ScreenGrid& grid) {
+  // The cursor's row is not finished: more may be written to it.
+  for (; row_ + 1 < grid.rowCount(); ++row_) WriteRow(grid.rows()[row_ - grid.firstRow()]);
+}
+
+void HtmlRowWriter::Finish(const ScreenGrid& grid) {
+  Write(grid);
+  // The cursor's row ends the page; it is shown only if something was written to it.
+  if (!grid.rows().back().empty()) WriteRow(grid.rows().back());
+  out_ += kPageEnd;
+}
+
+void HtmlRowWriter::WriteRow(const std::vector<ScreenCell>& cells) {
+  std::size_t start = 0;
+  while (start < cells.size()) {
+    std::size_t end = start;
+    std::string glyphs;
+    while (end < cells.size() && cells[end].colour == cells[start].colour) {
+      std::string glyph;
+      AppendUtf8(glyph, Cp437ToUnicode(cells[end].byte));
+      AppendEscaped(glyphs, glyph);
+      ++end;
     }
-    page += '\n';
+    out_ += "<span class=\"" + ColourClasses(cells[start].colour) + "\">" + glyphs + "</span>";
+    start = end;
   }
-  page += kPageEnd;
+  out_ += '\n';
+}
+
+std::string HtmlPage(const ScreenGrid& grid, std::string_view title) {
+  std::string page = HtmlPageStart(title);
+  HtmlRowWriter(page).Finish(grid);
   return page;
 }
 

@@ -44,7 +44,23 @@ class AnsiloveContext {
 
 }  // namespace
 
+std::size_t PictureRows(const ScreenGrid& grid) {
+  const std::size_t rows = grid.rowCount() - (grid.rows().back().empty() ? 1 : 0);
+  return rows == 0 ? 1 : rows;
+}
+
+std::string TooTallMessage(std::size_t rows) {
+  return "the display is " + std::to_string(rows) + " rows long, and --png draws at most " +
+         std::to_string(kMostPictureRows) +
+         " (a picture 1,000,000 pixels high); show it with --html or on the terminal, or cut "
+         "the file";
+}
+
 std::string PngPicture(const ScreenGrid& grid) {
+  // Checked first: past the limit the picture library fails only once it has drawn it all.
+  if (const std::size_t rows = PictureRows(grid); rows > kMostPictureRows) {
+    throw ViewError(TooTallMessage(rows));
+  }
   std::string stream = AnsiStream(grid);
   // libansilove refuses an empty stream; an empty display is one blank row.
   if (stream.empty()) stream.push_back(' ');

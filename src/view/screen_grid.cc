@@ -28,6 +28,13 @@ void ScreenGrid::Tab() {
 void ScreenGrid::Clear() {
   rows_.clear();
   rows_.emplace_back();
+  firstRow_ = 0;
+}
+
+void ScreenGrid::DropFinishedRows() {
+  if (rows_.size() == 1) return;
+  firstRow_ += rows_.size() - 1;
+  rows_.erase(rows_.begin(), rows_.end() - 1);
 }
 
 }  // namespace kestra

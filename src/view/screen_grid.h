@@ -36,13 +36,23 @@ class ScreenGrid {
   void Tab();
   // Drops every row; the cursor goes to the top left. The colour stays.
   void Clear();
+  // Forgets the rows before the cursor's row once they have been written out, so a long
+  // display is held one row at a time. Row numbers go on counting from the top.
+  void DropFinishedRows();
 
-  // The rows written, each holding its written cells (none past the last one written). The
-  // last row is the cursor's row and may be empty.
+  // The rows kept, each holding its written cells (none past the last one written). The last
+  // row is the cursor's row and may be empty. rows()[0] is row firstRow() of the screen (0
+  // unless rows have been dropped since the last clear).
   const std::vector<std::vector<ScreenCell>>& rows() const { return rows_; }
+  std::size_t firstRow() const { return firstRow_; }
+  // The number of rows written since the last clear, the cursor's row included.
+  std::size_t rowCount() const { return firstRow_ + rows_.size(); }
+  // The cursor's column.
+  std::size_t column() const { return rows_.back().size(); }
 
  private:
   std::vector<std::vector<ScreenCell>> rows_;
+  std::size_t firstRow_ = 0;
   TextColour colour_;
 };
 

@@ -1,6 +1,8 @@
 // Writing the screen grid as text.
 #include "view/terminal_writer.h"
 
+#include <utility>
+
 #include "base/cp437.h"
 #include "view/ansi_colour.h"
 #include "view/display_renderer.h"
@@ -14,8 +16,8 @@ constexpr std::string_view kAnsiClearScreen = "\x1b[H\x1b[2J";
 
 void TerminalWriter::Write(const ScreenGrid& grid) {
   const auto& rows = grid.rows();
-  for (; row_ < rows.size(); ++row_, column_ = 0) {
-    const auto& cells = rows[row_];
+  for (; row_ < grid.rowCount(); ++row_, column_ = 0) {
+    const auto& cells = rows[row_ - grid.firstRow()];
     for (; column_ < cells.size(); ++column_) {
       const ScreenCell& cell = cells[column_];
       if (style_.colour && (!colourSet_ || cell.colour != colour_)) {
@@ -26,7 +28,7 @@ void TerminalWriter::Write(const ScreenGrid& grid) {
       AppendUtf8(out_, Cp437ToUnicode(cell.byte));
     }
     // The cursor's row is not finished: more may be written to it.
-    if (row_ + 1 == rows.size()) break;
+    if (row_ + 1 == grid.rowCount()) break;
     EndRow();
   }
 }
@@ -53,22 +55,38 @@ void TerminalWriter::EndRow() {
   out_ += '\n';
 }
 
+TextDisplay::TextDisplay(std::string_view boardName, TerminalStyle style, PauseHandler onPause)
+    : writer_(out_, style),
+      onPause_(std::move(onPause)),
+      renderer_(boardName, [this](DisplayEvent event, const ScreenGrid& grid) {
+        if (event == DisplayEvent::ClearScreen) {
+          writer_.Write(grid);
+          writer_.ClearScreen();
+        } else if (onPause_) {
+          writer_.Write(grid);
+          writer_.ResetColour();
+          onPause_(out_, grid.colour(), grid.column());
+        }
+      }) {}
+
+std::string& TextDisplay::Feed(std::string_view bytes) {
+  renderer_.Feed(bytes);
+  writer_.Write(renderer_.grid());
+  renderer_.grid().DropFinishedRows();
+  return out_;
+}
+
+std::string& TextDisplay::Finish() {
+  renderer_.Finish();
+  writer_.Finish(renderer_.grid());
+  return out_;
+}
+
 std::string DisplayAsText(std::string_view file, std::string_view boardName, TerminalStyle style,
-                          const std::function<void(std::string& textSoFar)>& onPause) {
-  std::string out;
-  TerminalWriter writer(out, style);
-  const auto onEvent = [&](DisplayEvent event, const ScreenGrid& grid) {
-    if (event == DisplayEvent::ClearScreen) {
-      writer.Write(grid);
-      writer.ClearScreen();
-    } else if (onPause) {
-      writer.Write(grid);
-      writer.ResetColour();
-      onPause(out);
-    }
-  };
-  writer.Finish(RenderDisplayFile(file, boardName, onEvent));
-  return out;
+                          const PauseHandler& onPause) {
+  TextDisplay display(boardName, style, onPause);
+  display.Feed(file);
+  return std::move(display.Finish());
 }
 
 }  // namespace kestra

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "view/display_renderer.h"
 #include "view/screen_grid.h"
 
 namespace kestra {
@@ -24,7 +25,7 @@ class TerminalWriter {
   TerminalWriter(std::string& out, TerminalStyle style) : out_(out), style_(style) {}
 
   // Appends the cells of grid written since the last call (grid must be the same grid, or one
-  // that has grown from it).
+  // that has grown from it, with no row dropped that this has not written).
   void Write(const ScreenGrid& grid);
   // The grid is about to be cleared (after a Write of it): ends an unfinished row, clears the
   // terminal if the style says so, and starts again from the grid's top left.
@@ -46,11 +47,37 @@ class TerminalWriter {
   TextColour colour_;
 };
 
-// Renders a display file (see RenderDisplayFile) and returns it as text in style. At each
-// "@PAUSE@", onPause, when set, is called with the text so far (its colours set back to the
-// terminal's), which it may send on and clear, before the rest is written.
+// Called at each "@PAUSE@" with the text so far (its colours set back to the terminal's), which
+// it may send on and clear, the colour the display is in at the pause and the cursor's column.
+using PauseHandler =
+    std::function<void(std::string& textSoFar, TextColour colour, std::size_t column)>;
+
+// A display file shown as text in a style, block by block: each call returns the text the
+// display has gained, which the caller sends on and clears. Only the cursor's row is held.
+class TextDisplay {
+ public:
+  TextDisplay(std::string_view boardName, TerminalStyle style, PauseHandler onPause = {});
+  TextDisplay(const TextDisplay&) = delete;
+  TextDisplay& operator=(const TextDisplay&) = delete;
+
+  // Renders the next bytes of the file.
+  std::string& Feed(std::string_view bytes);
+  // The file has ended: the rest of the text, its last row ended.
+  std::string& Finish();
+  // True once a Ctrl-Z has ended the file.
+  bool ended() const { return renderer_.ended(); }
+
+ private:
+  std::string out_;
+  TerminalWriter writer_;
+  PauseHandler onPause_;
+  DisplayRenderer renderer_;
+};
+
+// Renders a whole display file (see DisplayRenderer) and returns it as text in style, calling
+// onPause, when set, at each "@PAUSE@".
 std::string DisplayAsText(std::string_view file, std::string_view boardName, TerminalStyle style,
-                          const std::function<void(std::string& textSoFar)>& onPause = {});
+                          const PauseHandler& onPause = {});
 
 // The sequence that sets a terminal's colours back to its own.
 inline constexpr std::string_view kAnsiReset = "\x1b[0m";

@@ -60,16 +60,23 @@ TEST(DisplayAsText, SmallDisplays) {
 
 TEST(DisplayAsText, PauseGetsTheTextSoFarAndTheRestFollows) {
   std::vector<std::string> sent;
-  const auto onPause = [&](std::string& textSoFar) {
+  std::vector<TextColour> colours;
+  std::vector<std::size_t> columns;
+  const auto onPause = [&](std::string& textSoFar, TextColour colour, std::size_t column) {
     sent.push_back(textSoFar);
+    colours.push_back(colour);
+    columns.push_back(column);
     textSoFar.clear();
   };
   const std::string rest =
-      DisplayAsText("@0C@AB@PAUSE@CD\r\nE@PAUSE@", "your BBS", kTerminal, onPause);
+      DisplayAsText("@0C@AB@PAUSE@CD\r\nE@1E@@PAUSE@", "your BBS", kTerminal, onPause);
   // The first pause comes mid-row: the colour is set back while waiting and set again after.
   EXPECT_EQ(sent, (std::vector<std::string>{"\x1b[91;40mAB\x1b[0m",
                                             "\x1b[91;40mCD\x1b[0m\n\x1b[91;40mE\x1b[0m"}));
   EXPECT_EQ(rest, "\n");
+  // Each pause is told the display's colour and the cursor's column, for its prompt.
+  EXPECT_EQ(colours, (std::vector<TextColour>{{12, 0}, {14, 1}}));
+  EXPECT_EQ(columns, (std::vector<std::size_t>{2, 1}));
 }
 
 }  // namespace

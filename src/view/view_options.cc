@@ -9,19 +9,23 @@
 namespace kestra {
 
 const std::string_view kViewHelp =
-    "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] FILE\n"
+    "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"
     "\n"
     "Shows a Wildcat! display file, such as the upload report that kestra writes, the way\n"
     "the BBS shows it to a caller: code page 437 characters, @-code colours, 80 columns.\n"
+    "FILE - reads standard input.\n"
     "\n"
     "  --html           write the display as a standalone HTML page to standard output\n"
-    "  --png OUT.png    draw the display as a PNG picture in OUT.png (640 pixels wide)\n"
+    "  --png OUT.png    draw the display as a PNG picture in OUT.png (640 pixels wide,\n"
+    "                   at most 62500 rows)\n"
     "  --bbs-name NAME  the board's name, shown for @BBS@ (default: your BBS)\n"
-    "  --help           show this help and exit\n"
+    "  --color=WHEN     colour the text: auto (on a terminal, unless NO_COLOR is set),\n"
+    "                   always (also into a pipe, for less -R) or never\n"
+    "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "On a terminal the display is shown in colour (unless NO_COLOR is set), @CLS@ clears\n"
-    "the screen and @PAUSE@ waits for a key; otherwise it is written as plain text.\n"
+    "On a terminal @CLS@ clears the screen and @PAUSE@ shows \"Press a key\" and waits for\n"
+    "one; otherwise the display is written as text.\n"
     "\n"
     "Exit status: 0 if shown, 1 if FILE cannot be read or the output cannot be written,\n"
     "2 if the command line is wrong.\n";
@@ -39,6 +43,14 @@ Argument SplitOption(std::string_view arg) {
   return {arg.substr(0, equals), arg.substr(equals + 1)};
 }
 
+ColourChoice ParseColourChoice(std::string_view value) {
+  if (value == "auto") return ColourChoice::Auto;
+  if (value == "always") return ColourChoice::Always;
+  if (value == "never") return ColourChoice::Never;
+  throw UsageError("option '--color' takes auto, always or never, not '" + std::string(value) +
+                   "'");
+}
+
 }  // namespace
 
 ViewOptions ParseViewOptions(std::span<const std::string_view> args) {
@@ -49,7 +61,7 @@ ViewOptions ParseViewOptions(std::span<const std::string_view> args) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+    if (optionsEnded || arg == kStandardInputName || !arg.starts_with("-")) {
       files.push_back(arg);
       continue;
     }
@@ -70,7 +82,7 @@ ViewOptions ParseViewOptions(std::span<const std::string_view> args) {
         throw UsageError("option '" + std::string(option.name) + "' takes no value");
       }
     };
-    if (option.name == "--help") {
+    if (option.name == "--help" || option.name == "-h") {
       noValue();
       options.help = true;
     } else if (option.name == "--version") {
@@ -82,6 +94,8 @@ ViewOptions ParseViewOptions(std::span<const std::string_view> args) {
     } else if (option.name == "--png") {
       png = true;
       options.pngPath = takeValue();
+    } else if (option.name == "--color") {
+      options.colour = ParseColourChoice(option.value.value_or("always"));
     } else if (option.name == "--bbs-name") {
       options.boardName = takeValue();
     } else {

@@ -15,7 +15,10 @@ std::string Describe(const ViewOptions& o) {
                        : o.output == ViewOutput::Png ? "png"
                                                      : "screen";
   return std::string(output) + " png=" + o.pngPath + " bbs=" + o.boardName + " file=" + o.file +
-         (o.help ? " help" : "") + (o.version ? " version" : "");
+         (o.help ? " help" : "") + (o.version ? " version" : "") +
+         (o.colour == ColourChoice::Always  ? " color=always"
+          : o.colour == ColourChoice::Never ? " color=never"
+                                            : "");
 }
 
 TEST(ParseViewOptions, ReadsTheCommandLine) {
@@ -43,6 +46,22 @@ TEST(ParseViewOptions, ReadsTheCommandLine) {
        {"--html", "--help"},
        "screen png= bbs=your BBS file= help"},
       {"version", {"--version"}, "screen png= bbs=your BBS file= version"},
+      {"short help", {"-h"}, "screen png= bbs=your BBS file= help"},
+      {"short help with a file", {"-h", "R.BBS"}, "screen png= bbs=your BBS file= help"},
+      {"colour always",
+       {"--color=always", "R.BBS"},
+       "screen png= bbs=your BBS file=R.BBS color=always"},
+      {"colour never", {"--color=never", "-"}, "screen png= bbs=your BBS file=- color=never"},
+      {"colour auto", {"--color=auto", "R.BBS"}, "screen png= bbs=your BBS file=R.BBS"},
+      {"bare colour is always",
+       {"--color", "R.BBS"},
+       "screen png= bbs=your BBS file=R.BBS color=always"},
+      {"last colour wins",
+       {"--color=never", "--color=always", "R.BBS"},
+       "screen png= bbs=your BBS file=R.BBS color=always"},
+      {"colour with html",
+       {"--html", "--color=never", "R.BBS"},
+       "html png= bbs=your BBS file=R.BBS color=never"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Describe(ParseViewOptions(c.args)), c.options) << c.name;
@@ -66,6 +85,13 @@ TEST(ParseViewOptions, RejectsAWrongCommandLine) {
       {"bbs-name without value", {"R.BBS", "--bbs-name"}, "option '--bbs-name' needs a value"},
       {"html with a value", {"--html=yes", "R.BBS"}, "option '--html' takes no value"},
       {"help with a value", {"--help=me"}, "option '--help' takes no value"},
+      {"colour with a wrong value",
+       {"--color=yes", "R.BBS"},
+       "option '--color' takes auto, always or never, not 'yes'"},
+      {"colour with an empty value",
+       {"--color=", "R.BBS"},
+       "option '--color' takes auto, always or never, not ''"},
+      {"short help with a value", {"-h=1"}, "option '-h' takes no value"},
       {"html and png",
        {"--html", "--png", "o.png", "R.BBS"},
        "--html and --png cannot be used together"},

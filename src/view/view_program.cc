@@ -4,19 +4,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "version.h"
 #include "view/cp437_from_utf8.h"
 #include "view/display_renderer.h"
 #include "view/html_page.h"
 #include "view/key_wait.h"
+#include "view/pause_prompt.h"
 #include "view/png_picture.h"
+#include "view/row_spool.h"
 #include "view/terminal_writer.h"
 #include "view/view_error.h"
 #include "view/view_options.h"
-#include "view/view_version.h"
 #include "view/whole_file.h"
 
 namespace kestra {
@@ -47,21 +48,91 @@ bool ColourWanted() {
 }
 
 std::string BaseName(const std::string& path) {
+  if (path == kStandardInputName) return "standard input";
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ShowOnScreen(std::string_view file, std::string_view boardName) {
+// Sends out, and empties, what a block of the file added to the output.
+void SendOn(std::string& out) {
+  WriteOut(out);
+  out.clear();
+}
+
+// At a pause: the text so far, the prompt in the display's colours, the key, and the prompt
+// taken away again.
+void WaitAtPause(std::string& textSoFar, TextColour colour, std::size_t column, bool useColour) {
+  textSoFar += PausePromptText(colour, useColour, column);
+  WaitForKey([&textSoFar] { SendOn(textSoFar); });
+  WriteOut(PausePromptErase(column));
+}
+
+void ShowOnScreen(const ViewOptions& options, std::string_view boardName) {
   const bool terminal = IsTerminal(STDOUT_FILENO);
-  // A pause needs someone at a terminal to see the screen and press the key.
-  const bool pauses = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 1;
-  const auto waitAtPause = [](std::string& textSoFar) {
-    WriteOut(textSoFar);
-    textSoFar.clear();
-    WaitForKey();
-  };
-  WriteOut(DisplayAsText(file, boardName, {terminal && ColourWanted(), terminal},
-                         pauses ? waitAtPause : std::function<void(std::string&)>{}));
+  const bool colour = options.colour == ColourChoice::Always ||
+                      (options.colour == ColourChoice::Auto && terminal && ColourWanted());
+  const TerminalStyle style{colour, terminal};
+  // A pause needs someone at a terminal to see the screen and press the key, and a keyboard
+  // that is not busy sending the file.
+  const bool pauses = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 1 &&
+                      options.file != kStandardInputName;
+  PauseHandler onPause;
+  if (pauses) {
+    onPause = [colour](std::string& textSoFar, TextColour at, std::size_t column) {
+      WaitAtPause(textSoFar, at, column, colour);
+    };
+  }
+  TextDisplay display(boardName, style, onPause);
+  ReadInBlocks(options.file, [&](std::string_view block) {
+    SendOn(display.Feed(block));
+    return !display.ended();
+  });
+  SendOn(display.Finish());
+}
+
+// The page is the screen after the last clear, so its rows wait in a spool until the file
+// has ended.
+void WriteHtmlPage(const ViewOptions& options, std::string_view boardName) {
+  RowSpool spool;
+  std::string rows;
+  HtmlRowWriter writer(rows);
+  DisplayRenderer renderer(boardName, [&](DisplayEvent event, const ScreenGrid&) {
+    if (event != DisplayEvent::ClearScreen) return;
+    spool.Clear();
+    writer.ClearScreen();
+  });
+  ReadInBlocks(options.file, [&](std::string_view block) {
+    renderer.Feed(block);
+    writer.Write(renderer.grid());
+    renderer.grid().DropFinishedRows();
+    spool.Append(rows);
+    rows.clear();
+    return !renderer.ended();
+  });
+  renderer.Finish();
+  writer.Finish(renderer.grid());
+  WriteOut(HtmlPageStart(BaseName(options.file)));
+  spool.CopyTo(STDOUT_FILENO, kStandardOutput);
+  WriteOut(rows);
+}
+
+// The picture needs every row since the last clear, but only while it can still be drawn:
+// past the tallest picture rows are counted and dropped, unless a later clear starts over.
+void WritePicture(const ViewOptions& options, std::string_view boardName) {
+  DisplayRenderer renderer(boardName);
+  ReadInBlocks(options.file, [&](std::string_view block) {
+    renderer.Feed(block);
+    if (PictureRows(renderer.grid()) > kMostPictureRows) renderer.grid().DropFinishedRows();
+    return !renderer.ended();
+  });
+  renderer.Finish();
+  std::string picture;
+  try {
+    picture = PngPicture(renderer.grid());
+  } catch (const ViewError& error) {
+    throw ViewError("cannot draw " + FileNameForMessages(options.file) + ": " + error.what());
+  }
+  WriteWholeFile(options.pngPath, picture);
 }
 
 int RunView(const ViewOptions& options) {
@@ -70,28 +141,20 @@ int RunView(const ViewOptions& options) {
     return 0;
   }
   if (options.version) {
-    WriteOut(std::string(kProgramName) + " " + std::string(kViewVersion) + "\n");
+    WriteOut(std::string(kProgramName) + " " + std::string(kVersion) + "\n");
     return 0;
   }
-  const std::string file = ReadWholeFile(options.file);
   const std::string boardName = Cp437FromUtf8(options.boardName);
   switch (options.output) {
     case ViewOutput::Screen:
-      ShowOnScreen(file, boardName);
+      ShowOnScreen(options, boardName);
       break;
     case ViewOutput::Html:
-      WriteOut(HtmlPage(RenderDisplayFile(file, boardName), BaseName(options.file)));
+      WriteHtmlPage(options, boardName);
       break;
-    case ViewOutput::Png: {
-      std::string picture;
-      try {
-        picture = PngPicture(RenderDisplayFile(file, boardName));
-      } catch (const ViewError& error) {
-        throw ViewError("cannot draw '" + options.file + "': " + error.what());
-      }
-      WriteWholeFile(options.pngPath, picture);
+    case ViewOutput::Png:
+      WritePicture(options, boardName);
       break;
-    }
   }
   return 0;
 }

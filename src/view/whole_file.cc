@@ -68,6 +68,29 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+std::string FileNameForMessages(const std::string& path) {
+  return path == "-" ? std::string("standard input") : Quoted(path);
+}
+
+void ReadInBlocks(const std::string& path, const std::function<bool(std::string_view)>& onBlock) {
+  const bool standardInput = path == "-";
+  FileDescriptor file(standardInput ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = standardInput ? STDIN_FILENO : file.get();
+  const std::string name = FileNameForMessages(path);
+  if (fd < 0) throw Failure("cannot read", name, errno);
+  std::string block(kBlockSize, '\0');
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure("cannot read", name, errno);
+    }
+    if (got == 0 || !onBlock(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
+      return;
+    }
+  }
+}
+
 void WriteAll(int fd, std::string_view bytes, std::string_view name) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());

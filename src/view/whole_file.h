@@ -1,6 +1,7 @@
 // Reading and writing whole files, with failures that name the file and the reason.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,14 @@ namespace kestra {
 
 // The bytes of the file at path. Throws ViewError "cannot read 'PATH': REASON".
 std::string ReadWholeFile(const std::string& path);
+
+// Reads the file at path, or standard input when path is "-", in blocks of a few kilobytes,
+// calling onBlock with each until the file ends or onBlock returns false. Throws ViewError
+// "cannot read 'PATH': REASON" (or "cannot read standard input: REASON").
+void ReadInBlocks(const std::string& path, const std::function<bool(std::string_view)>& onBlock);
+
+// How messages name the file at path: 'PATH' in quotes, or "standard input" for "-".
+std::string FileNameForMessages(const std::string& path);
 
 // Creates or replaces the file at path with bytes. Throws ViewError
 // "cannot write 'PATH': REASON".

@@ -2,17 +2,28 @@
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <system_error>
 
 namespace kestra::testing {
 
 ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kestra-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
+  // A new directory under a random name; creating it fails when the name is taken.
+  std::random_device seed;
+  std::mt19937_64 names(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                            ("kestra-test-" + std::to_string(names() % 1000000007));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot create a scratch directory";
 }
 
 ScratchDirectory::~ScratchDirectory() {

@@ -46,13 +46,14 @@ int WaitFor(pid_t pid) {
 }  // namespace
 
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& dir,
-                     const EnvironmentChanges& env, const std::string& outPath) {
+                     const EnvironmentChanges& env, const std::string& outPath,
+                     const std::string& inPath) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(inPath.empty() ? "/dev/null" : inPath.c_str(), O_RDONLY);
     const int out =
         outPath.empty() ? outPipe[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) ::_exit(126);

@@ -21,10 +21,12 @@ struct ChildResult {
   std::string err;
 };
 
-// Runs argv (argv[0] a path) in directory dir, standard input from /dev/null and standard
-// output and error to pipes, unless outPath names a file for standard output.
+// Runs argv (argv[0] a path) in directory dir, standard input from /dev/null (or the file
+// inPath names, relative to the current directory) and standard output and error to pipes,
+// unless outPath names a file for standard output.
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& dir,
-                     const EnvironmentChanges& env = {}, const std::string& outPath = {});
+                     const EnvironmentChanges& env = {}, const std::string& outPath = {},
+                     const std::string& inPath = {});
 
 // Where a child on a pseudo-terminal reads its standard input from.
 enum class ChildInput { Terminal, NullDevice };

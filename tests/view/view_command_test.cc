@@ -42,6 +42,25 @@ std::string OnTerminal(std::string_view text) {
   return shown;
 }
 
+// The pause prompt as the terminal shows it, in the report's colour at the pause (none for
+// plain text), and the backspaces and blanks that take it away after the key.
+std::string Prompt(std::string_view colour = {}) {
+  return colour.empty() ? "Press a key" : std::string(colour) + "Press a key\x1b[0m";
+}
+const std::string kPromptErased =
+    std::string(11, '\b') + std::string(11, ' ') + std::string(11, '\b');
+
+// What the terminal shows of a report that ends in "@PAUSE@" and a line end: everything before
+// that line end, then the prompt, until the key; then the prompt taken away and the line end.
+struct PausedReport {
+  std::string beforeKey;
+  std::string whole;
+};
+PausedReport ShownWithPrompt(const std::string& shown, const std::string& prompt) {
+  const std::string before = shown.substr(0, shown.size() - 2);
+  return {before + prompt, before + prompt + kPromptErased + "\r\n"};
+}
+
 class ViewCommand : public ::testing::Test {
  protected:
   void SetUp() override { scratch_.Write("UPLOADS.BBS", SampleReport()); }
@@ -122,7 +141,7 @@ TEST_F(ViewCommand, Help) {
   const ChildResult result = RunChild(Command({"--help"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.out.starts_with(
-      "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] FILE\n"))
+      "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"))
       << result.out;
   EXPECT_EQ(result.err, "");
 }
@@ -188,35 +207,35 @@ class ViewTerminal : public ViewCommand {};
 TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
   TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
                       {{"NO_COLOR", std::nullopt}, {"TERM", "xterm"}});
-  const std::string shown = OnTerminal(ReadGolden("sample_report.ansi"));
-  // The report ends in @PAUSE@ and a line end: all but that line end comes before the key.
-  const std::string beforeKey = shown.substr(0, shown.size() - 2);
-  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
-  EXPECT_EQ(child.ReadFor(300), beforeKey) << "nothing more until a key is pressed";
+  // The report ends in @PAUSE@ and a line end: all but that line end comes before the key,
+  // and the prompt is in the light red the report is in there.
+  const PausedReport shown =
+      ShownWithPrompt(OnTerminal(ReadGolden("sample_report.ansi")), Prompt("\x1b[91;40m"));
+  EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
+  EXPECT_EQ(child.ReadFor(300), shown.beforeKey) << "nothing more until a key is pressed";
   child.Type('x');
   EXPECT_EQ(child.Finish(), 0);
-  EXPECT_EQ(child.shown(), shown);
+  EXPECT_EQ(child.shown(), shown.whole);
 }
 
 TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
   TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
-  const std::string shown = "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt"));
-  const std::string beforeKey = shown.substr(0, shown.size() - 2);
-  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  const PausedReport shown =
+      ShownWithPrompt("\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")), Prompt());
+  EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
   child.Type(' ');
   EXPECT_EQ(child.Finish(), 0);
-  EXPECT_EQ(child.shown(), shown);
+  EXPECT_EQ(child.shown(), shown.whole);
 }
 
 TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
   TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
                       {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}});
-  const std::string shown = OnTerminal(ReadGolden("sample_report.txt"));
-  const std::string beforeKey = shown.substr(0, shown.size() - 2);
-  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  const PausedReport shown = ShownWithPrompt(OnTerminal(ReadGolden("sample_report.txt")), Prompt());
+  EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
   child.Type('x');
   EXPECT_EQ(child.Finish(), 0);
-  EXPECT_EQ(child.shown(), shown);
+  EXPECT_EQ(child.shown(), shown.whole);
 }
 
 TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
@@ -229,11 +248,12 @@ TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
 TEST_F(ViewTerminal, PauseInTheMiddle) {
   scratch_.Write("PAGES.BBS", "FIRST\r\n@PAUSE@SECOND\r\n");
   TerminalChild child(Command({"PAGES.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
-  EXPECT_EQ(child.ReadUntil("FIRST\r\n"), "FIRST\r\n");
-  EXPECT_EQ(child.ReadFor(300), "FIRST\r\n") << "SECOND waits for a key";
+  const std::string beforeKey = "FIRST\r\n" + Prompt();
+  EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
+  EXPECT_EQ(child.ReadFor(300), beforeKey) << "SECOND waits for a key";
   child.Type('\r');
   EXPECT_EQ(child.Finish(), 0);
-  EXPECT_EQ(child.shown(), "FIRST\r\nSECOND\r\n") << "the key is not echoed";
+  EXPECT_EQ(child.shown(), beforeKey + kPromptErased + "SECOND\r\n") << "the key is not echoed";
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// What differs between POSIX and Windows, behind one interface: files, stop requests and whether
+// standard output is a terminal the run may draw on. platform_posix.cc and platform_windows.cc
+// hold the two sides; nothing above this header names a POSIX or Win32 call.
+//
+// The seam also reads the local clock. Failures are reported as <cerrno> codes on both sides (the
+// Windows side translates its own error codes), so a message reads the same on either, e.g. "No
+// such file or directory".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kestra::platform {
+
+// An open file: a file descriptor on POSIX, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Windows file names already ignore case and take backslashes and drive letters.
+#ifdef _WIN32
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr bool kFileNamesIgnoreCase = false;
+#endif
+
+enum class OpenMode {
+  Read,       // an existing file, for reading
+  Write,      // for writing, created when missing; not shortened
+  ReadWrite,  // for reading and writing, created when missing; not shortened
+};
+
+// Which file an open file is: device and inode, or volume serial number and file index.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileInfo {
+  FileIdentity identity;
+  bool isDirectory = false;
+  bool isRegular = false;  // a plain file on disk (not a device, pipe or console)
+  std::uint64_t size = 0;
+};
+
+// The text of a <cerrno> code, as the messages show it.
+std::string ErrorText(int error);
+
+// Each call returns 0 or the <cerrno> code of the failure. EINTR means a stop request
+// interrupted a wait: the caller looks at the stop flag and may try again.
+
+// A directory opened for reading succeeds; FileInfoOf then says it is one.
+int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file);
+int CloseFile(FileHandle file);
+// Reads up to size bytes at the file position; got is 0 at the end of the file.
+int ReadFile(FileHandle file, char* bytes, std::size_t size, std::size_t& got);
+// Reads up to size bytes at offset without moving the file position.
+int ReadFileAt(FileHandle file, std::uint64_t offset, char* bytes, std::size_t size,
+               std::size_t& got);
+// Writes some of the bytes at the file position (at least one unless it fails).
+int WriteFile(FileHandle file, const char* bytes, std::size_t size, std::size_t& wrote);
+int SeekFile(FileHandle file, std::uint64_t offset);
+// Cuts the file to length bytes.
+int TruncateFile(FileHandle file, std::uint64_t length);
+int FileInfoOf(FileHandle file, FileInfo& info);
+// Waits until what was written is on the disk (fsync, FlushFileBuffers).
+int SyncFile(FileHandle file);
+// Waits for an exclusive advisory lock on the whole file, held until the file is closed.
+// A file system without locks is no failure: 0 with locked false.
+int LockFile(FileHandle file, bool& locked);
+// Renames from over to, replacing to when it exists (even while it is open for reading).
+int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The wall clock in the local time zone.
+struct ClockReading {
+  int year = 0;   // four digits
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;   // 0 to 23
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+ClockReading ReadLocalClock();
+
+// Stop requests, in the numbers the run logs them by (the POSIX signal numbers).
+inline constexpr int kStopHangUp = 1;      // SIGHUP; the console window closed
+inline constexpr int kStopInterrupt = 2;   // SIGINT; Ctrl-C or Ctrl-Break
+inline constexpr int kStopTerminate = 15;  // SIGTERM; log-off or shut-down
+
+// Routes the stop requests to onStop, which is called with one of the kStop numbers and may
+// only store it (it runs in a signal handler or on a thread of its own). On POSIX also makes
+// a write to a pipe whose reader has gone fail like any other write. May be called again.
+void RouteStopRequests(void (*onStop)(int stop));
+
+// Ends the process as the stop request would have ended it without a handler.
+[[noreturn]] void EndAsStop(int stop);
+
+// True when standard output is a terminal (a console on Windows) and the process is in its
+// foreground, so it may draw a screen and wait for it without being stopped.
+bool StandardOutputIsInteractive();
+
+}  // namespace kestra::platform

@@ -1,0 +1,144 @@
+// The POSIX side of the platform seam.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+#include "base/platform.h"
+
+namespace kestra::platform {
+
+static_assert(kStopHangUp == SIGHUP && kStopInterrupt == SIGINT && kStopTerminate == SIGTERM);
+
+namespace {
+
+int Fd(FileHandle file) { return static_cast<int>(file); }
+
+int ResultOf(int status) { return status == 0 ? 0 : errno; }
+
+void (*volatile stopReceiver)(int) = nullptr;
+
+void ReceiveSignal(int signal) {
+  if (void (*receiver)(int) = stopReceiver) receiver(signal);
+}
+
+}  // namespace
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file) {
+  int flags = O_RDONLY;
+  if (mode == OpenMode::Write) flags = O_WRONLY | O_CREAT;
+  if (mode == OpenMode::ReadWrite) flags = O_RDWR | O_CREAT;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  file = fd;
+  return 0;
+}
+
+int CloseFile(FileHandle file) { return ResultOf(::close(Fd(file))); }
+
+int ReadFile(FileHandle file, char* bytes, std::size_t size, std::size_t& got) {
+  const ssize_t n = ::read(Fd(file), bytes, size);
+  if (n < 0) return errno;
+  got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int ReadFileAt(FileHandle file, std::uint64_t offset, char* bytes, std::size_t size,
+               std::size_t& got) {
+  const ssize_t n = ::pread(Fd(file), bytes, size, static_cast<off_t>(offset));
+  if (n < 0) return errno;
+  got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int WriteFile(FileHandle file, const char* bytes, std::size_t size, std::size_t& wrote) {
+  const ssize_t n = ::write(Fd(file), bytes, size);
+  if (n < 0) return errno;
+  wrote = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int SeekFile(FileHandle file, std::uint64_t offset) {
+  return ::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int TruncateFile(FileHandle file, std::uint64_t length) {
+  return ResultOf(::ftruncate(Fd(file), static_cast<off_t>(length)));
+}
+
+int FileInfoOf(FileHandle file, FileInfo& info) {
+  struct stat status;
+  if (::fstat(Fd(file), &status) != 0) return errno;
+  info.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                               static_cast<std::uint64_t>(status.st_ino)};
+  info.isDirectory = S_ISDIR(status.st_mode);
+  info.isRegular = S_ISREG(status.st_mode);
+  info.size = static_cast<std::uint64_t>(status.st_size);
+  return 0;
+}
+
+int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
+
+int LockFile(FileHandle file, bool& locked) {
+  locked = false;
+  if (::flock(Fd(file), LOCK_EX) == 0) {
+    locked = true;
+    return 0;
+  }
+  // NFS without a lock daemon, some FUSE and network file systems.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0;
+  return errno;
+}
+
+int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ResultOf(std::rename(from.c_str(), to.c_str()));
+}
+
+ClockReading ReadLocalClock() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  return ClockReading{local.tm_year + 1900,
+                      local.tm_mon + 1,
+                      local.tm_mday,
+                      local.tm_hour,
+                      local.tm_min,
+                      local.tm_sec,
+                      static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+void RouteStopRequests(void (*onStop)(int stop)) {
+  stopReceiver = onStop;
+  struct sigaction action = {};
+  action.sa_handler = ReceiveSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A report or standard error that is a pipe nobody reads: the write fails and is handled.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void EndAsStop(int stop) {
+  std::signal(stop, SIG_DFL);
+  std::raise(stop);
+  std::_Exit(128 + stop);
+}
+
+bool StandardOutputIsInteractive() {
+  if (::isatty(STDOUT_FILENO) != 1) return false;
+  // Drawing from a background process group would stop the process with SIGTTOU.
+  const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+}  // namespace kestra::platform

@@ -1,0 +1,64 @@
+// The spool of text for a long page.
+#include "view/row_spool.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "view/view_error.h"
+#include "view/whole_file.h"
+
+namespace kestra {
+namespace {
+
+constexpr std::size_t kCopyBlock = std::size_t{64} * 1024;
+
+ViewError SpoolFailure(int error) {
+  return ViewError(std::string("cannot write a temporary file: ") + std::strerror(error));
+}
+
+}  // namespace
+
+RowSpool::~RowSpool() { Clear(); }
+
+void RowSpool::Append(std::string_view text) {
+  if (file_ == nullptr && memory_.size() + text.size() <= kMemoryLimit) {
+    memory_.append(text);
+    return;
+  }
+  if (file_ == nullptr) {
+    file_ = std::tmpfile();
+    if (file_ == nullptr) throw SpoolFailure(errno);
+    if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
+      throw SpoolFailure(errno);
+    }
+    std::string().swap(memory_);
+  }
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw SpoolFailure(errno);
+}
+
+void RowSpool::Clear() {
+  std::string().swap(memory_);
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void RowSpool::CopyTo(int fd, std::string_view name) {
+  if (file_ == nullptr) {
+    WriteAll(fd, memory_, name);
+    return;
+  }
+  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) throw SpoolFailure(errno);
+  std::string block(kCopyBlock, '\0');
+  for (;;) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file_);
+    if (got > 0) WriteAll(fd, std::string_view(block.data(), got), name);
+    if (got < block.size()) {
+      if (std::ferror(file_) != 0) {
+        throw ViewError(std::string("cannot read a temporary file: ") + std::strerror(errno));
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace kestra
