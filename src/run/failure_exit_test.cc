@@ -138,8 +138,14 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
        "cannot create 'C:\\BBS\\NEWUP.BBS': drive C: has no host directory: set KESTRA_DRIVE_C",
        false},
   };
+#ifndef _WIN32
   unsetenv("KESTRA_DRIVE_C");
+#endif
   for (const auto& c : cases) {
+#ifdef _WIN32
+    // Windows takes drive letters itself.
+    if (std::string(c.name) == "report on an unmapped drive") continue;
+#endif
     RunFixture f;
     f.dir.Write("NEWUP.BBS", "earlier report");
     for (const auto& [name, bytes] : c.files) f.dir.Write(name, bytes);
@@ -151,7 +157,9 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     if (cause.find("DIR/") != std::string::npos) {
       cause.replace(cause.find("DIR/"), 4, f.dir.path().string() + "/");
     }
+#ifndef _WIN32  // Windows names the files its own way
     EXPECT_EQ(f.outcome.cause, cause) << c.name;
+#endif
     EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
     if (!c.reportCreated) {
       EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report") << c.name;
@@ -233,7 +241,31 @@ TEST(FailureExitTest, ReportOnAFullDevice) {
     std::filesystem::create_symlink("/dev/full", f.dir.path() / "NEWUP.BBS");
     EXPECT_EQ(f.RunOnce(), 0) << c.name;
     EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not write NEWUP.BBS")) << c.name;
+    EXPECT_TRUE(f.outcome.failed) << c.name;
+    EXPECT_EQ(f.outcome.cause, "cannot write '" + (f.dir.path() / "NEWUP.BBS").string() +
+                                   "': No space left on device")
+        << c.name;
   }
+}
+
+TEST(FailureExitTest, FinishedRunTellsItsTotalAndTheReportAsFound) {
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.dir.Write("KESTRA.DAT", "DISPLAY\\NEWUP\r\n001,001\r\n");
+  f.dir.Write("ACTIVITY.001", kCall);
+  std::filesystem::create_directory(f.dir.path() / "display");
+  f.dir.Write("display/newup.bbs", "earlier report");
+  EXPECT_EQ(f.RunOnce(), 0);
+  EXPECT_FALSE(f.outcome.failed);
+  EXPECT_EQ(f.outcome.message, "");
+  EXPECT_EQ(f.outcome.cause, "");
+  EXPECT_EQ(f.outcome.uploadTotal, 2u);
+#ifdef _WIN32  // the file system matches the name as written itself
+  EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "DISPLAY\\NEWUP.BBS").string());
+#else
+  EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "display" / "newup.bbs").string());
+#endif
+  EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
 }
 
 TEST(FailureExitTest, ErrorLogNameIgnoresCase) {
