@@ -61,14 +61,19 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
-// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code.
-void ReportWriter::PrintCallerText(std::string_view text) {
-  for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@')) {
-    report_->PrintText(text.substr(0, at), ItemEnd::Join);
-    report_->PrintText(kCallerAt, ItemEnd::Join);
-    text.remove_prefix(at + 1);
+// Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
+// @-code.
+void ReportWriter::AppendCallerText(std::string_view text) {
+  std::string& line = uploadLine_;
+  size_t from = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '@') {
+      line.append(text.data() + from, at - from);
+      line.append(kCallerAt);
+      from = at + 1;
+    }
   }
-  report_->PrintText(text, ItemEnd::Join);
+  line.append(text.data() + from, text.size() - from);
 }
 
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
@@ -95,14 +100,15 @@ void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& cl
 }
 
 void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
-  LineWriter& report = *report_;
-  report.PrintText(kUploadLead, ItemEnd::Join);
-  PrintCallerText(entry.fileName);
-  report.PrintText(kUploadedBy, ItemEnd::Join);
-  PrintCallerText(entry.fullName);
-  report.PrintText(kThanks, ItemEnd::Join);
-  PrintCallerText(entry.firstName);
-  PrintLine(kUploadEnd);
+  // The line is put together here and printed as one item.
+  uploadLine_.assign(kUploadLead);
+  AppendCallerText(entry.fileName);
+  uploadLine_.append(kUploadedBy);
+  AppendCallerText(entry.fullName);
+  uploadLine_.append(kThanks);
+  AppendCallerText(entry.firstName);
+  uploadLine_.append(kUploadEnd);
+  PrintLine(uploadLine_);
   ++uploadTotal_;
   Tick();
 }
