@@ -60,12 +60,12 @@ class CallScanner::Visitor final : public CandidateVisitor {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  void Pass(uint64_t seekingLines, uint64_t callLines) override {
-    pendingTicks_ += seekingLines;
-    if (callLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
-  }
-
-  bool Examine(std::string_view line, bool inCall) override {
+  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) override {
+    if (inCall) {
+      if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
     if (stopSignal != 0) {
       TickPending();
       ThrowIfStopped();
@@ -73,6 +73,14 @@ class CallScanner::Visitor final : public CandidateVisitor {
     const uint64_t ticks = pendingTicks_ + 1;
     pendingTicks_ = 0;
     return scanner_.ScanLine(line, inCall, ticks);
+  }
+
+  void Pass(uint64_t passedLines, bool inCall) override {
+    if (inCall) {
+      ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
   }
 
   // The spinner steps of the lines passed over since the last line examined.
