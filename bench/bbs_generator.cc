@@ -213,8 +213,7 @@ class BoardClock {
 class LogWriter {
  public:
   LogWriter(BlockFile& file, Random& random, const std::array<bool, kAreaCount + 1>& excluded,
-            CallShape shape,
-            BbsTotals& totals)
+            CallShape shape, BbsTotals& totals)
       : out_(file.Text()),
         file_(file),
         random_(random),

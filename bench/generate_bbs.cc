@@ -78,8 +78,9 @@ BbsOptions ParseOptions(int argc, char** argv) {
     }
   }
   if (options.dir.empty()) {
-    Fail("usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]"
-         " [--shape usual|short|unkind|uploads]");
+    Fail(
+        "usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]"
+        " [--shape usual|short|unkind|uploads]");
   }
   if (options.logs < 1 || options.logs > 25) Fail("--logs must be 1 to 25");
   return options;

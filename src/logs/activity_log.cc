@@ -100,8 +100,8 @@ bool ScanPathAvailable(ScanPath path) {
 
 void UseScanPath(ScanPath path) { ChosenScanPath() = path; }
 
-CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink,
-                         ProgressScreen& screen, ArmedExit& armedExit)
+CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
+                         ArmedExit& armedExit)
     : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
 bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks) {

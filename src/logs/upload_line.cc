@@ -9,13 +9,13 @@ namespace kestra {
 namespace {
 
 constexpr std::string_view kUploadedWord = "UPLOADED";
-constexpr size_t kWordEndFirst = 36;   // "UPLOADED" may end in columns 36 down to 27
+constexpr size_t kWordEndFirst = 36;  // "UPLOADED" may end in columns 36 down to 27
 constexpr size_t kWordEndLast = 27;
-constexpr size_t kBracketFirst = 27;   // "]" is looked for in columns 27 down to 18
+constexpr size_t kBracketFirst = 27;  // "]" is looked for in columns 27 down to 18
 constexpr size_t kBracketLast = 18;
 constexpr size_t kOpenBracketColumn = 14;
-constexpr size_t kTagWindow = 26;      // the AreaTag's "(" stands in the last 26 characters
-constexpr size_t kTagMinimum = 8;      // its ")" is the 8th character or later
+constexpr size_t kTagWindow = 26;  // the AreaTag's "(" stands in the last 26 characters
+constexpr size_t kTagMinimum = 8;  // its ")" is the 8th character or later
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Writing the report. Every fixed text of the file is one constant below.
 #include "report/report_writer.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/box_drawing.h"
@@ -52,6 +53,17 @@ constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its fo
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
+// Whether any of the 8 bytes of text from at is an "@": the one byte of a caller's text the
+// report rewrites.
+bool WordHoldsRewrite(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t bytes;
+  std::memcpy(&bytes, text.data() + at, sizeof bytes);
+  const uint64_t ats = bytes ^ ('@' * kOnes);  // 0 where a byte is "@"
+  return ((ats - kOnes) & ~ats & kHighBits) != 0;
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(ChannelTable& channels, ProgressScreen& screen)
@@ -62,16 +74,22 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
 // Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
-// @-code.
+// @-code. Eight bytes without one are passed over at a time.
 void ReportWriter::AppendCallerText(std::string_view text) {
   std::string& line = uploadLine_;
   size_t from = 0;
-  for (size_t at = 0; at < text.size(); ++at) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= 8 && !WordHoldsRewrite(text, at)) {
+      at += 8;
+      continue;
+    }
     if (text[at] == '@') {
       line.append(text.data() + from, at - from);
       line.append(kCallerAt);
       from = at + 1;
     }
+    ++at;
   }
   line.append(text.data() + from, text.size() - from);
 }
