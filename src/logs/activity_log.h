@@ -65,17 +65,4 @@ class CallScanner {
   std::string heldFileName_;
 };
 
-// How ScanActivityLog reads the lines. LineByLine reads and examines every line in turn and is
-// the plain model of the scan; the others walk only the lines that may matter (see
-// logs/candidate_walk.h) with the classifier of that instruction set, and give the same run.
-enum class ScanPath { LineByLine, Portable, Avx2, Avx512 };
-
-// Whether this processor can take path.
-bool ScanPathAvailable(ScanPath path);
-
-// The path scans take from now on (an available one); by default AVX-512 or AVX2 where the
-// processor has it, else LineByLine.
-// For tests and measurements.
-void UseScanPath(ScanPath path);
-
 }  // namespace kestra
