@@ -53,10 +53,10 @@ std::string TakeBufferedLine(kestra::FieldReader& reader) {
     (void)*after;
   }
   const size_t end = view.find_first_of(std::string_view("\0\n\r\x1a", 4));
-  if (end != std::string_view::npos && view[end] == kCr && end + 1 < view.size() &&
+  if (end != std::string_view::npos && view[end] == '\r' && end + 1 < view.size() &&
       end <= kestra::kMaxValueLength) {
     std::string line(view.substr(0, end));
-    reader.SkipBuffered(end + 1 + (view[end + 1] == kLf));
+    reader.SkipBuffered(end + 1 + (view[end + 1] == '\n'));
     return line;
   }
   return std::string(reader.ReadLine());
