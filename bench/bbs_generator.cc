@@ -213,8 +213,7 @@ class BoardClock {
 class LogWriter {
  public:
   LogWriter(BlockFile& file, Random& random, const std::array<bool, kAreaCount + 1>& excluded,
-            CallShape shape,
-            BbsTotals& totals)
+            CallShape shape, BbsTotals& totals)
       : out_(file.Text()),
         file_(file),
         random_(random),
@@ -334,6 +333,8 @@ class LogWriter {
     unsigned kind = random_.Below(20);
     // Short calls have few file lines.
     if (shape_ == CallShape::Short && kind < 5 && !random_.Chance(1, 5)) kind = 5 + kind;
+    // Upload days have few downloads.
+    if (shape_ == CallShape::Uploads && kind < 5 && !random_.Chance(1, 4)) kind = 5 + kind;
     if (kind < 5) {
       out_ += "      * File [";
       AppendFileName();
@@ -471,11 +472,16 @@ class LogWriter {
     EndLine();
 
     const bool isShort = shape_ == CallShape::Short;
-    const unsigned ordinary =
-        dense ? random_.Between(2, 8) : isShort ? random_.Between(0, 8) : random_.Between(4, 56);
+    const bool isUploadDay = shape_ == CallShape::Uploads;
+    const unsigned ordinary = dense         ? random_.Between(2, 8)
+                              : isShort     ? random_.Between(0, 8)
+                              : isUploadDay ? random_.Between(4, 16)
+                                            : random_.Between(4, 56);
     unsigned uploads = 0;
     if (dense) {
       uploads = random_.Between(kDenseUploadsMin, kDenseUploadsMax);
+    } else if (isUploadDay) {
+      uploads = random_.Chance(4, 5) ? random_.Between(2, 10) : 0;
     } else if (isShort) {
       uploads = random_.Chance(1, 4) ? 1 : 0;
     } else if (random_.Chance(2, 5)) {

@@ -12,8 +12,10 @@ namespace kestra::bench {
 // uploads. Short: 1 to 10 lines a call (calls of 3 to 12 lines), few "* File" lines, about 3 %
 // of the lines uploads. Unkind: usual calls whose ordinary lines often end in "." (some in
 // "r running."), end in "/" and two digits, hold "UPLOADED" in their text, or now and then run
-// to 2,000 to 8,000 bytes, none of which is a header, terminator or upload line.
-enum class CallShape { Usual, Short, Unkind };
+// to 2,000 to 8,000 bytes, none of which is a header, terminator or upload line. Uploads: calls
+// of 4 to 16 ordinary lines with few downloads, four in five with 2 to 10 uploads (about a
+// quarter of the lines uploads, most "* File" lines uploads), the busy upload day of a file BBS.
+enum class CallShape { Usual, Short, Unkind, Uploads };
 
 struct BbsOptions {
   std::string dir;

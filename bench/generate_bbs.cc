@@ -11,7 +11,7 @@
 //          that the report lists.
 // --logs   number of activity logs, 1 to 25 (default 1); they are named ACTIVITY.1 to ACTIVITY.K.
 // --seed   seed of the pseudo-random sequence (default 1).
-// --shape  the kind of calls (bench/bbs_generator.h): usual (default), short or unkind.
+// --shape  the kind of calls (bench/bbs_generator.h): usual (default), short, unkind or uploads.
 
 #include <charconv>
 #include <cstdint>
@@ -61,8 +61,10 @@ BbsOptions ParseOptions(int argc, char** argv) {
           options.shape = CallShape::Short;
         } else if (value == "unkind") {
           options.shape = CallShape::Unkind;
+        } else if (value == "uploads") {
+          options.shape = CallShape::Uploads;
         } else {
-          Fail("--shape must be usual, short or unkind");
+          Fail("--shape must be usual, short, unkind or uploads");
         }
       } else if (arg == "--seed") {
         options.seed = ParseCount(value, arg);
@@ -76,8 +78,9 @@ BbsOptions ParseOptions(int argc, char** argv) {
     }
   }
   if (options.dir.empty()) {
-    Fail("usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]"
-         " [--shape usual|short|unkind]");
+    Fail(
+        "usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]"
+        " [--shape usual|short|unkind|uploads]");
   }
   if (options.logs < 1 || options.logs > 25) Fail("--logs must be 1 to 25");
   return options;

@@ -5,8 +5,9 @@
 # outside the repository, then on a warm page cache:
 #   1. times kestra on four logs (standard output a file), each interleaved with `wc -l` and
 #      `grep -c UPLOADED` on the same log, and prints medians and ratios: 1 GiB of usual calls,
-#      1 GiB of short calls, 1 GiB of unkind lines (see bench/bbs_generator.h) and an
-#      upload-heavy log of 4,000,000 uploads;
+#      1 GiB of short calls, 1 GiB of unkind lines, 1 GiB of upload-day calls (about a quarter
+#      of the lines uploads; see bench/bbs_generator.h) and, as a stress figure, an upload-heavy
+#      log of 4,000,000 uploads whose report is larger than the log;
 #   2. measures peak resident memory of kestra on a 10 MiB and on the 1 GiB log;
 #   3. times kestra inside an 80 x 25 tmux pane (screen drawn) against the run without a terminal;
 #   4. checks the report's total and upload lines against the generator's count, on the 10 MiB,
@@ -131,6 +132,7 @@ generate multi --size 30M --logs 5 --seed 2
 generate huge --uploads 16777300 --seed 3
 generate short --size 1G --seed 1 --shape short
 generate unkind --size 1G --seed 1 --shape unkind
+generate uploads --size 1G --seed 1 --shape uploads
 generate heavy --uploads 4000000 --seed 5
 log=$scratch/big/ACTIVITY.1
 
@@ -178,7 +180,8 @@ time_shape big "1 GiB usual"
 big_rss=("${shape_rss[@]}")
 time_shape short "1 GiB short-call"
 time_shape unkind "1 GiB unkind"
-time_shape heavy "upload-heavy"
+time_shape uploads "1 GiB upload-day"
+time_shape heavy "upload-heavy stress"
 rm -f "$scratch/heavy/DISPLAY/NEWUP.BBS"
 
 echo "== peak resident memory"

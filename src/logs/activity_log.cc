@@ -53,22 +53,45 @@ ScanPath& ChosenScanPath() {
 
 // The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
 // with them: a spinner step each while seeking, Quiet armed in a call.
+// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
+// with them: a spinner step each while seeking (taken with the next line examined, or at the
+// end of the walk), Quiet armed in a call.
 class CallScanner::Visitor final : public CandidateVisitor {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  void Pass(uint64_t seekingLines, uint64_t callLines) override {
-    if (seekingLines != 0) scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, seekingLines);
-    if (callLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) override {
+    if (inCall) {
+      if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
+    if (stopSignal != 0) {
+      TickPending();
+      ThrowIfStopped();
+    }
+    const uint64_t ticks = pendingTicks_ + 1;
+    pendingTicks_ = 0;
+    return scanner_.ScanLine(line, inCall, ticks);
   }
 
-  bool Examine(std::string_view line, bool inCall) override {
-    ThrowIfStopped();
-    return scanner_.ScanLine(line, inCall);
+  void Pass(uint64_t passedLines, bool inCall) override {
+    if (inCall) {
+      ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
+  }
+
+  // The spinner steps of the lines passed over since the last line examined.
+  void TickPending() {
+    if (pendingTicks_ != 0) scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    pendingTicks_ = 0;
   }
 
  private:
   CallScanner& scanner_;
+  uint64_t pendingTicks_ = 0;
 };
 
 bool ScanPathAvailable(ScanPath path) {
@@ -77,28 +100,38 @@ bool ScanPathAvailable(ScanPath path) {
 
 void UseScanPath(ScanPath path) { ChosenScanPath() = path; }
 
-CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink,
-                         ProgressScreen& screen, ArmedExit& armedExit)
+CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
+                         ArmedExit& armedExit)
     : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
-bool CallScanner::ScanLine(std::string_view line, bool inCall) {
+bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks) {
   if (!inCall) {
-    screen_.TickSpinner(ScreenPhase::LogPhase);
+    if (spinnerTicks == 1) {
+      screen_.TickSpinner(ScreenPhase::LogPhase);
+    } else {
+      screen_.TickSpinner(ScreenPhase::LogPhase, spinnerTicks);
+    }
     if (!IsCallHeader(line)) return false;
-    const CallerNames names = CutCallerNames(line);
-    callerFullName_ = names.fullName;
-    callerFirstName_ = names.firstName;
+    headerLine_ = line;
+    namesInView_ = true;
     return true;
   }
   if (IsCallTerminator(line)) {
+    namesInView_ = false;
     callerFullName_.clear();
+    heldName_ = {};
     heldFileName_.clear();
     return false;
   }
   ArmExit(armedExit_, FailureExit::Quiet);
-  switch (ExamineActivityLine(line, exclusions_, heldFileName_)) {
+  switch (ExamineActivityLine(line, exclusions_, heldName_)) {
     case LineVerdict::Recorded:
-      sink_.TakeUpload(UploadEntry{heldFileName_, callerFullName_, callerFirstName_});
+      if (namesInView_) {
+        const CallerNames names = CutCallerNames(headerLine_);
+        sink_.TakeUpload(UploadEntry{heldName_, names.fullName, names.firstName});
+      } else {
+        sink_.TakeUpload(UploadEntry{heldName_, callerFullName_, callerFirstName_});
+      }
       return true;
     case LineVerdict::AreaExcluded:
       return false;
@@ -108,11 +141,25 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall) {
   return true;
 }
 
+void CallScanner::HoldNames() {
+  if (namesInView_) {
+    const CallerNames names = CutCallerNames(headerLine_);
+    callerFullName_.assign(names.fullName);
+    callerFirstName_.assign(names.firstName);
+    namesInView_ = false;
+  }
+  if (heldName_.data() != heldFileName_.data()) {
+    heldFileName_.assign(heldName_);
+    heldName_ = heldFileName_;
+  }
+}
+
 void CallScanner::ScanLineByLine(FieldReader& log) {
   bool inCall = false;
   do {
     ThrowIfStopped();
     inCall = ScanLine(log.ReadLine(), inCall);
+    HoldNames();
   } while (!log.AtEnd());
 }
 
@@ -125,13 +172,21 @@ void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
   for (;;) {
     ThrowIfStopped();
     const std::string_view buffered = log.BufferedBytes();
-    const size_t walked =
-        WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
+    size_t walked = 0;
+    try {
+      walked = WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
+    } catch (...) {
+      HoldNames();
+      throw;
+    }
+    visitor.TickPending();
+    HoldNames();
     if (walked > 0) {
       log.SkipBuffered(walked);
       if (log.AtEnd()) return;
     }
     inCall = ScanLine(log.ReadOddLine(), inCall);
+    HoldNames();
     if (log.AtEnd()) return;
   }
 }

@@ -1,6 +1,7 @@
 // Walking the activity logs, ACTIVITY.<ext>, call by call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,12 @@ class CallScanner {
   class Visitor;
 
   // One line read in the state inCall (SeekingHeader when false), examined as the scan examines
-  // every line; answers the state after it.
-  bool ScanLine(std::string_view line, bool inCall);
+  // every line, with spinnerTicks turns of the spinner first when seeking (the line's own and
+  // those of lines passed over before it); answers the state after it. The caller's names and
+  // the held file name may be left as views into line: HoldNames copies them before the line's
+  // bytes go.
+  bool ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks = 1);
+  void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log, ClassifierPath path);
 
@@ -60,8 +65,13 @@ class CallScanner {
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;
+  // The call's header line while it is in view (namesInView_), else the names cut from it.
+  std::string_view headerLine_;
+  bool namesInView_ = false;
   std::string callerFullName_;
   std::string callerFirstName_;
+  // The held file name: a view into the line that gave it, or into heldFileName_.
+  std::string_view heldName_;
   std::string heldFileName_;
 };
 

@@ -22,14 +22,16 @@ namespace kestra {
 class CandidateVisitor {
  public:
   virtual ~CandidateVisitor() = default;
-  // Lines not handed to Examine since the last call: seekingLines read while seeking a header
-  // (none of them a CallHeader) and callLines read in a call (none of them a CallTerminator or
-  // an upload line). Called only with a count that is not 0, before the next Examine and at the
-  // end of the walk.
-  virtual void Pass(uint64_t seekingLines, uint64_t callLines) = 0;
-  // A line that may matter, read in the state inCall, examined as the line-by-line scan would;
-  // answers whether the scan is in a call after it. May throw: the walk then ends there.
-  virtual bool Examine(std::string_view line, bool inCall) = 0;
+  // The lines up to the next candidate are all read in the same state (only an examined line
+  // can change it), so each call gives the lines passed over since the one before it.
+  // Examine: passedLines lines not handed on, read in the state inCall (none of them a
+  // CallHeader when seeking, none a CallTerminator or upload line in a call), then a line that
+  // may matter, read in the state inCall, examined as the line-by-line scan would; answers
+  // whether the scan is in a call after it. May throw: the walk then ends there.
+  virtual bool Examine(std::string_view line, bool inCall, uint64_t passedLines) = 0;
+  // At the end of the walk: the lines passed over since the last Examine, read in the state
+  // inCall; called only with a count that is not 0.
+  virtual void Pass(uint64_t passedLines, bool inCall) = 0;
 };
 
 // Walks the lines at the front of data[0, size) that FieldReader::ReadLine would return in place:
