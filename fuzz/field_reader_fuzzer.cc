@@ -5,7 +5,9 @@
 // Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField, AtEnd, ReadOddLine,
 // or a line taken from BufferedBytes where its contract allows it, else ReadLine), then the
 // file's bytes. Flags: bits 0-1 pick the chunk size (1, 7, 512 or 32,768 bytes), bit 2 puts
-// 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit.
+// 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit, bit 3
+// reads by an editor's line ends (AcceptEditorLineEnds, as for KESTRA.DAT and KESTRA.EXC),
+// where a line taken from BufferedBytes is read by ReadLine instead.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,12 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return 0;
   std::thread feeder(Feed, fds[1], std::string_view(bytes), padding, chunk);
 
-  kestra::testing::FieldReaderModel model(bytes);
+  const bool editor = (flags & 8) != 0;
+  kestra::testing::FieldReaderModel model(
+      bytes, editor ? kestra::testing::ModelLineEnds::Editor : kestra::testing::ModelLineEnds::Dos);
   {
     kestra::FieldReader reader(fds[0], "fuzz input", 1);
+    if (editor) reader.AcceptEditorLineEnds();
     for (size_t step = 0; step < 4 * bytes.size() + 8; ++step) {
-      const int op = ops.empty() ? static_cast<int>(step % 2)
-                                 : static_cast<unsigned char>(ops[step % ops.size()]) % 5;
+      int op = ops.empty() ? static_cast<int>(step % 2)
+                           : static_cast<unsigned char>(ops[step % ops.size()]) % 5;
+      if (editor && op == 4) op = 0;
       if (op == 2) {
         if (reader.AtEnd() != model.AtEnd()) Mismatch("AtEnd", step);
         continue;

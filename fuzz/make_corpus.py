@@ -28,13 +28,18 @@ def put(target, name, data):
     (folder / name).write_bytes(data)
 
 
+bom = b"\xef\xbb\xbf"
+
 # field_reader_fuzzer: flags, op count, ops (0 ReadLine, 1 ReadField, 2 AtEnd), bytes.
+# Flag 8 reads by an editor's line ends.
 put("field_reader_fuzzer", "dat_fields", bytes([3, 4, 0, 2, 1, 2]) + dat)
 put("field_reader_fuzzer", "exc_fields", bytes([1, 2, 1, 2]) + exc)
 put("field_reader_fuzzer", "log_lines", bytes([2, 2, 0, 2]) + log1)
 put("field_reader_fuzzer", "quoted", bytes([0, 2, 1, 2]) + b'"Area 5, east" ,x\r\n  12  ,\t13\t\r\n"ab"cd,e\r\nA,,B\r\n')
 put("field_reader_fuzzer", "line_ends", bytes([1, 2, 0, 2]) + b"A\n\rB\r\nA\r\r\nBBS\n001\n\x00Z\r\x1aD,E\r\n")
 put("field_reader_fuzzer", "long_line", bytes([4 | 2, 2, 0, 2]) + b"abcdefgh\r\nnext\r\n")
+put("field_reader_fuzzer", "editor_lf", bytes([8 | 1, 4, 0, 2, 1, 2]) + bom + dat.replace(b"\r\n", b"\n"))
+put("field_reader_fuzzer", "editor_ends", bytes([8, 3, 1, 1, 2]) + b"9\n14\n\rA,\nB\r\n\r\"q\"\n\rC\n\x00D")
 
 # log_line_fuzzer: lines separated by LF.
 put("log_line_fuzzer", "activity_001", log1.replace(b"\r\n", b"\n"))
@@ -53,3 +58,8 @@ put("run_fuzzer", "no_dat", sep.join([exc]))
 long_log = (b"08:14 JANE Q DOE [ANYTOWN, USA] 12/23/26\r\n"
             + b"      * File [A.ZIP] UPLOADED (Area 1)\r\n" + b"y" * 32768 + b"\r\n")
 put("run_fuzzer", "long_lines", sep.join([exc, dat, b"", b"001\n" + long_log]))
+# KESTRA.EXC and KESTRA.DAT as Unix and Windows editors save them; a drive no variable maps.
+put("run_fuzzer", "editor_files", sep.join([bom + exc.replace(b"\r\n", b"\n"),
+                                           dat.replace(b"\r\n", b"\n\r"), b"",
+                                           b"001\n" + log1, b"002\n" + log2]))
+put("run_fuzzer", "unmapped_drive", sep.join([exc, b"C:NEWUP\r\n001\r\n", b"", b"001\n" + log1]))

@@ -150,9 +150,26 @@ const fs::path& ScratchRoot() {
   return root;
 }
 
+// The runs map no DOS drive: a drive letter in the report path fails as unmapped, and nothing
+// is written outside the scratch directory.
+void UnmapDrives() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv(kestra::DriveVariable(letter).c_str());
+}
+
+// Where the report of the model's path is, or nothing for a drive no variable maps.
+std::optional<fs::path> ReportFile(const fs::path& directory, const string& reportPath) {
+  try {
+    return kestra::ResolveDosName(directory, reportPath + ".BBS");
+  } catch (const kestra::UnmappedDrive&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool unmapped = (UnmapDrives(), true);
+  (void)unmapped;
   std::vector<string_view> parts;
   string_view rest(reinterpret_cast<const char*>(data), size);
   for (size_t end; (end = rest.find(kPartSeparator)) != string_view::npos;) {
@@ -180,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const kestra::fuzz::ModelRun model = kestra::fuzz::ModelTheRun(directory);
-  const fs::path reportFile = kestra::ResolveDosName(directory, model.reportPath + ".BBS");
+  const std::optional<fs::path> reportFile = ReportFile(directory, model.reportPath);
 
   // Every scan path, chosen by the input's length: each must give the model's run.
   static constexpr kestra::ScanPath kPaths[] = {kestra::ScanPath::Avx512, kestra::ScanPath::Avx2,
@@ -203,14 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!logAfter && parts.size() > 2) Fault("error log vanished");
   const std::optional<string> message = NewEntry(errorLog, logAfter.value_or(string()));
   const std::optional<string> report =
-      model.reportCreated ? ReadFile(reportFile) : std::optional<string>();
+      model.reportCreated && reportFile ? ReadFile(*reportFile) : std::optional<string>();
   if (report) CheckCodes(*report);
   if (model.unsure) return 0;
 
   if (message != model.message) Fault("the run ended otherwise than the model");
   if (!model.reportCreated) {
     std::error_code ignored;
-    if (fs::exists(fs::symlink_status(reportFile, ignored))) {
+    if (reportFile && fs::exists(fs::symlink_status(*reportFile, ignored))) {
       Fault("a run that failed before the report created one");
     }
     return 0;

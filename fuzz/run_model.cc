@@ -90,6 +90,7 @@ class Model {
   void ReadExclusionList() {
     const std::string message = "KESTRA.EXC not found";
     std::unique_ptr<FieldReader> file = Open(directory_, "KESTRA.EXC", message);
+    file->AcceptEditorLineEnds();
     Armed(message, [&] {
       size_t stored = 0;
       for (;;) {
@@ -106,6 +107,7 @@ class Model {
 
   void ReadConfiguration() {
     std::unique_ptr<FieldReader> file = Open(directory_, "KESTRA.DAT", "KESTRA.DAT not found");
+    file->AcceptEditorLineEnds();
     const std::string noPath = "KESTRA.DAT is missing [path][filename]";
     Armed(noPath, [&] { run_.reportPath = file->ReadLine(); });
     if (!run_.reportPath.empty() && run_.reportPath[0] == '0') throw ExitTaken{noPath};
@@ -120,6 +122,11 @@ class Model {
   void CreateReport() {
     const std::string name = run_.reportPath + ".BBS";
     if (name.size() > kNameMax) throw ExitTaken{"KESTRA could not write " + name};
+    // No KESTRA_DRIVE_<letter> is set for the fuzzer, so every drive is unmapped.
+    const bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
+    if (name.size() >= 2 && letter && name[1] == ':') {
+      throw ExitTaken{"KESTRA could not write " + name};
+    }
     run_.reportCreated = true;
     for (const std::string& slot : slots_) {
       if (SameIgnoringCase("ACTIVITY." + slot, name)) run_.unsure = true;

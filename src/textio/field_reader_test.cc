@@ -258,9 +258,14 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
   }
 }
 
+testing::ModelLineEnds ModelEnds(LineEnds lineEnds) {
+  return lineEnds == LineEnds::Editor ? testing::ModelLineEnds::Editor
+                                      : testing::ModelLineEnds::Dos;
+}
+
 // The lines the byte-at-a-time model reads, then "true" for the end.
-Results ModelLines(std::string_view bytes) {
-  testing::FieldReaderModel model(bytes);
+Results ModelLines(std::string_view bytes, LineEnds lineEnds = LineEnds::Dos) {
+  testing::FieldReaderModel model(bytes, ModelEnds(lineEnds));
   Results lines;
   while (!model.AtEnd()) lines.push_back(model.ReadLine().value_or("<fail>"));
   lines.push_back("true");
@@ -269,10 +274,11 @@ Results ModelLines(std::string_view bytes) {
 
 TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
   // Text with NULs, LFs, lone CRs, tabs and high bytes at every kind of position, long enough
-  // to cross read blocks; once more with a Ctrl-Z part way.
+  // to cross read blocks; once more with a Ctrl-Z part way; by the CR rules and an editor's.
   uint32_t random = 12345;
   const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
   static const char kOdd[] = {'\0', '\n', '\r', '\t', '\xff'};
+  for (const LineEnds lineEnds : {LineEnds::Dos, LineEnds::Editor}) {
   for (const bool withCtrlZ : {false, true}) {
     for (const unsigned oddEvery : {7u, 60u, 900u}) {
       std::string bytes;
@@ -287,15 +293,49 @@ TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
         }
       }
       if (withCtrlZ) bytes[bytes.size() / 2 + next() % 1000] = '\x1a';
-      const Results expected = ModelLines(bytes);
+      if (lineEnds == LineEnds::Editor && next() % 2 == 0) bytes.insert(0, "\xEF\xBB\xBF");
+      const Results expected = ModelLines(bytes, lineEnds);
       std::string operations;
       for (size_t i = 1; i < expected.size(); ++i) operations += "LE";
-      Results got = Reads(bytes, operations);
+      Results got = Reads(bytes, operations, lineEnds);
       Results lines;
       for (size_t i = 0; i < got.size(); i += 2) lines.push_back(got[i]);
       lines.push_back(got.empty() ? "" : got.back());
       EXPECT_TRUE(lines == expected) << "odd byte every " << oddEvery << ", ctrl-z " << withCtrlZ
-                                     << ": " << lines.size() << " of " << expected.size();
+                                     << ", editor " << (lineEnds == LineEnds::Editor) << ": "
+                                     << lines.size() << " of " << expected.size();
+    }
+  }
+  }
+}
+
+// Fields, lines and end tests in turn over short texts of the bytes that matter, by both rules,
+// against the byte-at-a-time model.
+TEST(FieldReaderTest, MixedReadsMatchTheModel) {
+  uint32_t random = 777;
+  const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
+  static const char kBytes[] = {'\0', '\n', '\r', ' ', ',', '"', '\t', 'a', 'b', '\x1a', '\xEF'};
+  for (const LineEnds lineEnds : {LineEnds::Dos, LineEnds::Editor}) {
+    for (int trial = 0; trial < 3000; ++trial) {
+      std::string bytes = next() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+      for (unsigned n = next() % 24; n > 0; --n) bytes += kBytes[next() % sizeof kBytes];
+      std::string operations;
+      for (unsigned n = 1 + next() % 12; n > 0; --n) operations += "FLE"[next() % 3];
+      testing::FieldReaderModel model(bytes, ModelEnds(lineEnds));
+      Results expected;
+      for (const char operation : operations) {
+        if (operation == 'E') {
+          expected.emplace_back(model.AtEnd() ? "true" : "false");
+          continue;
+        }
+        const std::optional<std::string> value =
+            operation == 'F' ? model.ReadField() : model.ReadLine();
+        expected.push_back(value.value_or("<fail>"));
+        if (!value) break;
+      }
+      ASSERT_EQ(Reads(bytes, operations, lineEnds), expected)
+          << "editor " << (lineEnds == LineEnds::Editor) << ", reads " << operations
+          << ", bytes " << ::testing::PrintToString(bytes);
     }
   }
 }

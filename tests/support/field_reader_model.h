@@ -13,10 +13,18 @@ namespace kestra::testing {
 
 inline constexpr int kModelEnd = -1;
 
+// Which line ends a model reads: the logs' CR rules, or those of a file saved by a text editor
+// (FieldReader::AcceptEditorLineEnds).
+enum class ModelLineEnds { Dos, Editor };
+
 // The reading rules one byte at a time, with no buffer to get wrong.
 class FieldReaderModel {
  public:
-  explicit FieldReaderModel(std::string_view bytes) : bytes_(bytes) {}
+  explicit FieldReaderModel(std::string_view bytes, ModelLineEnds lineEnds = ModelLineEnds::Dos)
+      : bytes_(bytes), editor_(lineEnds == ModelLineEnds::Editor) {
+    // An editor's UTF-8 byte-order mark, as the file's first three bytes, is no text.
+    if (editor_ && bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+  }
 
   // The value read, or nothing when the read fails.
   std::optional<std::string> ReadLine() {
@@ -25,8 +33,8 @@ class FieldReaderModel {
     if (byte == kModelEnd) return std::nullopt;
     for (;;) {
       if (byte == kModelEnd) return value_;
-      if (byte == '\r') {
-        EndLine();
+      if (EndsLine(byte)) {
+        EndLine(byte);
         return value_;
       }
       if (byte == '\n') {
@@ -57,8 +65,8 @@ class FieldReaderModel {
       if (byte == '"') {
         byte = Take();
         while (byte == ' ') byte = Take();
-        if (byte == '\r') {
-          EndLine();
+        if (EndsLine(byte)) {
+          EndLine(byte);
         } else if (byte != ',' && byte != kModelEnd) {
           --pos_;
         }
@@ -68,8 +76,8 @@ class FieldReaderModel {
     bool afterLf = false;
     for (;; byte = Take()) {
       if (byte == kModelEnd || byte == ',') break;
-      if (byte == '\r' && !afterLf) {
-        EndLine();
+      if ((byte == '\r' && !afterLf) || (byte == '\n' && editor_)) {
+        EndLine(byte);
         break;
       }
       afterLf = byte == '\n';
@@ -101,10 +109,13 @@ class FieldReaderModel {
     return static_cast<unsigned char>(bytes_[pos_++]);
   }
 
-  // After a CR: an LF directly after it belongs to the same line end.
-  void EndLine() {
+  bool EndsLine(int byte) const { return byte == '\r' || (byte == '\n' && editor_); }
+
+  // After a CR: an LF directly after it belongs to the same line end; after an editor's LF, a
+  // CR does.
+  void EndLine(int first) {
     const int next = Take();
-    if (next != '\n' && next != kModelEnd) --pos_;
+    if (next != (first == '\r' ? '\n' : '\r') && next != kModelEnd) --pos_;
   }
 
   bool Append(char byte) {
@@ -114,6 +125,7 @@ class FieldReaderModel {
   }
 
   std::string_view bytes_;
+  bool editor_;
   size_t pos_ = 0;
   bool atEnd_ = false;
   std::string value_;
