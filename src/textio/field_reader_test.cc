@@ -190,7 +190,7 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
   GTEST_SKIP() << "sequenced-packet sockets are POSIX";
 #else
   const std::string mark = "\xEF\xBB\xBF";
-  const std::vector<std::vector<std::string>> cases = {
+  const std::vector<std::vector<std::string> > cases = {
       {"\xEF", "\xBB", "\xBF", "A\nB\n"},
       {"\xEF\xBB", "\xBF" + std::string("A\n"), "B\n"},
       {"\xEF", "\xBB" + std::string("C\nB\n")},
@@ -279,33 +279,33 @@ TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
   const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
   static const char kOdd[] = {'\0', '\n', '\r', '\t', '\xff'};
   for (const LineEnds lineEnds : {LineEnds::Dos, LineEnds::Editor}) {
-  for (const bool withCtrlZ : {false, true}) {
-    for (const unsigned oddEvery : {7u, 60u, 900u}) {
-      std::string bytes;
-      while (bytes.size() < size_t{600} * 1024) {
-        const unsigned pick = next() % 1000;
-        if (pick < 1000 / oddEvery) {
-          bytes += kOdd[next() % 5];
-        } else if (pick < 40) {
-          bytes += "\r\n";
-        } else {
-          bytes += static_cast<char>('a' + pick % 26);
+    for (const bool withCtrlZ : {false, true}) {
+      for (const unsigned oddEvery : {7u, 60u, 900u}) {
+        std::string bytes;
+        while (bytes.size() < size_t{600} * 1024) {
+          const unsigned pick = next() % 1000;
+          if (pick < 1000 / oddEvery) {
+            bytes += kOdd[next() % 5];
+          } else if (pick < 40) {
+            bytes += "\r\n";
+          } else {
+            bytes += static_cast<char>('a' + pick % 26);
+          }
         }
+        if (withCtrlZ) bytes[bytes.size() / 2 + next() % 1000] = '\x1a';
+        if (lineEnds == LineEnds::Editor && next() % 2 == 0) bytes.insert(0, "\xEF\xBB\xBF");
+        const Results expected = ModelLines(bytes, lineEnds);
+        std::string operations;
+        for (size_t i = 1; i < expected.size(); ++i) operations += "LE";
+        Results got = Reads(bytes, operations, lineEnds);
+        Results lines;
+        for (size_t i = 0; i < got.size(); i += 2) lines.push_back(got[i]);
+        lines.push_back(got.empty() ? "" : got.back());
+        EXPECT_TRUE(lines == expected)
+            << "odd byte every " << oddEvery << ", ctrl-z " << withCtrlZ << ", editor "
+            << (lineEnds == LineEnds::Editor) << ": " << lines.size() << " of " << expected.size();
       }
-      if (withCtrlZ) bytes[bytes.size() / 2 + next() % 1000] = '\x1a';
-      if (lineEnds == LineEnds::Editor && next() % 2 == 0) bytes.insert(0, "\xEF\xBB\xBF");
-      const Results expected = ModelLines(bytes, lineEnds);
-      std::string operations;
-      for (size_t i = 1; i < expected.size(); ++i) operations += "LE";
-      Results got = Reads(bytes, operations, lineEnds);
-      Results lines;
-      for (size_t i = 0; i < got.size(); i += 2) lines.push_back(got[i]);
-      lines.push_back(got.empty() ? "" : got.back());
-      EXPECT_TRUE(lines == expected) << "odd byte every " << oddEvery << ", ctrl-z " << withCtrlZ
-                                     << ", editor " << (lineEnds == LineEnds::Editor) << ": "
-                                     << lines.size() << " of " << expected.size();
     }
-  }
   }
 }
 
@@ -334,8 +334,8 @@ TEST(FieldReaderTest, MixedReadsMatchTheModel) {
         if (!value) break;
       }
       ASSERT_EQ(Reads(bytes, operations, lineEnds), expected)
-          << "editor " << (lineEnds == LineEnds::Editor) << ", reads " << operations
-          << ", bytes " << ::testing::PrintToString(bytes);
+          << "editor " << (lineEnds == LineEnds::Editor) << ", reads " << operations << ", bytes "
+          << ::testing::PrintToString(bytes);
     }
   }
 }
