@@ -112,7 +112,7 @@ void TakeStopExit(Run& run, int signal) {
 
 // The finished report's name on the host, found again now that it exists.
 std::string FinishedReportName(const Run& run) {
-  const std::string name = run.state.configuration.reportPath + std::string(kReportExtension);
+  std::string name = run.state.configuration.reportPath + std::string(kReportExtension);
   try {
     return HostFileName(ResolveDosName(run.context.directory, name));
   } catch (const UnmappedDrive&) {

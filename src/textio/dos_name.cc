@@ -23,7 +23,9 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-char UpperAscii(char byte) { return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte; }
+char UpperAscii(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte;
+}
 
 bool IsDriveLetter(char byte) {
   const char upper = UpperAscii(byte);

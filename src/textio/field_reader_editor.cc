@@ -12,6 +12,8 @@ namespace kestra {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kCr = '\r';
+constexpr int kLf = '\n';
 
 }  // namespace
 
@@ -23,7 +25,7 @@ void FieldReader::AcceptEditorLineEnds() {
 
 // The byte after a line end's first byte belongs to it when it is the other of CR and LF.
 void FieldReader::SkipLineEnd(int first) {
-  const int second = first == '\r' ? '\n' : '\r';
+  const int second = first == kCr ? kLf : kCr;
   if (TakeByte() != second && !atEnd_) PushBack();
 }
 

@@ -142,7 +142,7 @@ TEST(FieldReaderTest, EditorLineEnds) {
       {"LF inside quotes stays", "\"a\nb\",c\n", "FF", {"a\nb", "c"}},
       {"LF then ctrl-z", "A\n\x1a", "FEF", {"A", "true", "<fail>"}},
       {"spaces after the last LF", "A\n  ", "FEF", {"A", "false", "<fail>"}},
-      {"NULs dropped", std::string("A\0B\n\0C", 7), "LF", {"AB", "C"}},
+      {"NULs dropped", std::string("A\0B\n\0C", 6), "LF", {"AB", "C"}},
       {"byte-order mark skipped",
        "\xEF\xBB\xBF"
        "C:\\X\r\n001\r\n",
