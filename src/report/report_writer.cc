@@ -1,6 +1,7 @@
 // Writing the report. Every fixed text of the file is one constant below.
 #include "report/report_writer.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/box_drawing.h"
@@ -52,6 +53,17 @@ constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its fo
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
+// Whether any of the 8 bytes of text from at is an "@": the one byte of a caller's text the
+// report rewrites.
+bool WordHoldsRewrite(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t bytes;
+  std::memcpy(&bytes, text.data() + at, sizeof bytes);
+  const uint64_t ats = bytes ^ ('@' * kOnes);  // 0 where a byte is "@"
+  return ((ats - kOnes) & ~ats & kHighBits) != 0;
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(ChannelTable& channels, ProgressScreen& screen)
@@ -61,14 +73,25 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
-// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code.
-void ReportWriter::PrintCallerText(std::string_view text) {
-  for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@')) {
-    report_->PrintText(text.substr(0, at), ItemEnd::Join);
-    report_->PrintText(kCallerAt, ItemEnd::Join);
-    text.remove_prefix(at + 1);
+// Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
+// @-code. Eight bytes without one are passed over at a time.
+void ReportWriter::AppendCallerText(std::string_view text) {
+  std::string& line = uploadLine_;
+  size_t from = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= 8 && !WordHoldsRewrite(text, at)) {
+      at += 8;
+      continue;
+    }
+    if (text[at] == '@') {
+      line.append(text.data() + from, at - from);
+      line.append(kCallerAt);
+      from = at + 1;
+    }
+    ++at;
   }
-  report_->PrintText(text, ItemEnd::Join);
+  line.append(text.data() + from, text.size() - from);
 }
 
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
@@ -95,14 +118,15 @@ void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& cl
 }
 
 void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
-  LineWriter& report = *report_;
-  report.PrintText(kUploadLead, ItemEnd::Join);
-  PrintCallerText(entry.fileName);
-  report.PrintText(kUploadedBy, ItemEnd::Join);
-  PrintCallerText(entry.fullName);
-  report.PrintText(kThanks, ItemEnd::Join);
-  PrintCallerText(entry.firstName);
-  PrintLine(kUploadEnd);
+  // The line is put together here and printed as one item.
+  uploadLine_.assign(kUploadLead);
+  AppendCallerText(entry.fileName);
+  uploadLine_.append(kUploadedBy);
+  AppendCallerText(entry.fullName);
+  uploadLine_.append(kThanks);
+  AppendCallerText(entry.firstName);
+  uploadLine_.append(kUploadEnd);
+  PrintLine(uploadLine_);
   ++uploadTotal_;
   Tick();
 }
