@@ -96,7 +96,7 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
 }
 
 std::string HostFileName(const std::filesystem::path& resolved) {
-  std::string text = resolved.string();
+  std::string text = resolved.generic_string();
   if (text.starts_with("./")) text.erase(0, 2);
   return text;
 }

@@ -30,8 +30,8 @@ class UnmappedDrive : public std::runtime_error {
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name);
 
-// A resolved path as the sysop would type it in the working directory: without the leading
-// "./" that resolving relative to "." gives.
+// A resolved path as the sysop would type it in the working directory: "/" between its names
+// (on Windows too) and without the leading "./" that resolving relative to "." gives.
 std::string HostFileName(const std::filesystem::path& resolved);
 
 }  // namespace kestra
