@@ -192,8 +192,8 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::vector<std::vector<std::string>> cases = {
       {"\xEF", "\xBB", "\xBF", "A\nB\n"},
-      {"\xEF\xBB", "\xBF" + std::string("A\n"), "B\n"},
-      {"\xEF", "\xBB" + std::string("C\nB\n")},
+      {"\xEF\xBB", std::string("\xBF") + "A\n", "B\n"},
+      {"\xEF", std::string("\xBB") + "C\nB\n"},
       {"\xEF\xBB", "C\n", "B\n"},
   };
   for (const std::vector<std::string>& pieces : cases) {
@@ -207,7 +207,7 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
     close(ends[1]);
     FieldReader reader(ends[0], "PIPE", 1);
     reader.AcceptEditorLineEnds();
-    const std::string first = whole.starts_with(mark) ? "A" : "\xEF\xBB" + std::string("C");
+    const std::string first = whole.starts_with(mark) ? "A" : std::string("\xEF\xBB") + "C";
     EXPECT_EQ(reader.ReadLine(), first) << whole;
     EXPECT_EQ(reader.ReadLine(), "B") << whole;
     EXPECT_TRUE(reader.AtEnd()) << whole;
