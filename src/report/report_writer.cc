@@ -25,6 +25,7 @@ constexpr std::string_view kUploadedBy = "@0E@ was uploaded by @0A@";
 constexpr std::string_view kThanks = "@0E@.....thanks@0A@ ";
 constexpr std::string_view kUploadEnd = "@0E@.";
 constexpr std::string_view kCallerAt = "(at)";
+constexpr std::string_view kCallerControl = "?";
 
 constexpr std::string_view kBlankLine = " ";
 constexpr std::string_view kNoUploads = "                     NO UPLOADS YET TODAY!";
@@ -61,20 +62,25 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
-// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code.
+// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code, and each
+// control byte (0 to 31, 127) as "?", so none reaches a caller's terminal. Bytes 128 to 255 are
+// the PC characters callers see, and stay.
 void ReportWriter::PrintCallerText(std::string_view text) {
-  for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@')) {
-    report_->PrintText(text.substr(0, at), ItemEnd::Join);
-    report_->PrintText(kCallerAt, ItemEnd::Join);
-    text.remove_prefix(at + 1);
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 32 && byte != 127 && byte != '@') continue;
+    report_->PrintText(text.substr(plain, i - plain), ItemEnd::Join);
+    report_->PrintText(byte == '@' ? kCallerAt : kCallerControl, ItemEnd::Join);
+    plain = i + 1;
   }
-  report_->PrintText(text, ItemEnd::Join);
+  report_->PrintText(text.substr(plain), ItemEnd::Join);
 }
 
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
   uploadTotal_ = 0;
   const std::string name = std::string(reportPath) + std::string(kReportExtension);
-  report_ = &channels_.OpenForOutput(kReportChannel, name);
+  report_ = &channels_.OpenForReplacement(kReportChannel, name);
   LineWriter& report = *report_;
   screen_.ShowPhaseLabel(ScreenPhase::ReportPhase, reportPath);
   const std::string date = TakeDateStamp(clock());
