@@ -37,8 +37,8 @@ TEST(ReportClashTest, AReportThatWouldReplaceOneOfTheRunsFilesIsRefused) {
        "'activity.BBS': would replace 'ACTIVITY.bbs', an input of this run"},
       {"a later slot after an empty one", [](auto&) {}, Config("ACTIVITY", {"001", "", "BBS"}),
        "'ACTIVITY.BBS': would replace 'ACTIVITY.BBS', an input of this run"},
-      {"an empty first slot names ACTIVITY., not the report", [](auto&) {}, Config("ACTIVITY", {""}),
-       ""},
+      {"an empty first slot names ACTIVITY., not the report", [](auto&) {},
+       Config("ACTIVITY", {""}), ""},
       {"the configuration through a link",
        [](auto& d) {
          d.Write("KESTRA.DAT", "NEWUP");

@@ -24,7 +24,8 @@ constexpr std::chrono::milliseconds kLockPatience{2000};
 // Twelve hexadecimal digits that no other run is likely to pick; the exclusive creation
 // settles the rare clash.
 std::string RunToken() {
-  uint64_t bits = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t bits =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   try {
     std::random_device device;
     bits ^= (uint64_t{device()} << 32) ^ device();
@@ -48,8 +49,8 @@ void RemoveIfDead(const fs::path& leftover) {
   if (platform::OpenFile(leftover, platform::OpenMode::Read, file) != 0) return;
   bool locked = false;
   platform::FileInfo info;
-  if (platform::TryLockFile(file, locked) == 0 && locked &&
-      platform::FileInfoOf(file, info) == 0 && info.links > 0) {
+  if (platform::TryLockFile(file, locked) == 0 && locked && platform::FileInfoOf(file, info) == 0 &&
+      info.links > 0) {
     fs::remove(leftover, error);
   }
   platform::CloseFile(file);

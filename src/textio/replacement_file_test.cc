@@ -145,8 +145,7 @@ TEST(ReplacementFileTest, PermissionBitsOfTheEarlierFileAreKept) {
     dir.Write("NEWUP.BBS", "old report\r\n");
     fs::permissions(dir.path() / "NEWUP.BBS", bits);
     Replace(dir, "NEWUP.BBS", "new report");
-    EXPECT_EQ(fs::status(dir.path() / "NEWUP.BBS").permissions(), bits)
-        << static_cast<int>(bits);
+    EXPECT_EQ(fs::status(dir.path() / "NEWUP.BBS").permissions(), bits) << static_cast<int>(bits);
     EXPECT_EQ(dir.Read("NEWUP.BBS"), "new report\r\n");
   }
   // A new file gets the usual default: read and write for all, less the umask.
@@ -239,7 +238,8 @@ TEST(ReplacementFileTest, RefusedReplacementsNameTheFileAndReason) {
     const char* file;
     const char* message;
   } cases[] = {
-      {"missing directory", "NO\\SUCH\\NEWUP.BBS", "'NO\\SUCH\\NEWUP.BBS': No such file or directory"},
+      {"missing directory", "NO\\SUCH\\NEWUP.BBS",
+       "'NO\\SUCH\\NEWUP.BBS': No such file or directory"},
       {"a directory", "newup.bbs", "'newup.bbs': Is a directory"},
   };
   for (const auto& c : cases) {

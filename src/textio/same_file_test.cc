@@ -47,16 +47,16 @@ TEST(SameFileTest, NamesOfOneFile) {
          fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS");
        },
        "NEWUP.BBS", "KESTRA.EXC", true},
-      {"through a directory and back",
-       [](auto& d) { fs::create_directory(d.path() / "SUB"); }, "sub\\..\\ACTIVITY.BBS",
-       "ACTIVITY.BBS", true},
+      {"through a directory and back", [](auto& d) { fs::create_directory(d.path() / "SUB"); },
+       "sub\\..\\ACTIVITY.BBS", "ACTIVITY.BBS", true},
       {"the same name in another directory",
        [](auto& d) {
          fs::create_directory(d.path() / "LOGS");
          d.Write("ACTIVITY.BBS", "log");
        },
        "LOGS\\ACTIVITY.BBS", "ACTIVITY.BBS", false},
-      {"a copy", [](auto& d) {
+      {"a copy",
+       [](auto& d) {
          d.Write("A.BBS", "same bytes");
          d.Write("B.BBS", "same bytes");
        },

@@ -76,7 +76,8 @@ TEST(LogBytes, HostileBytesFollowTheLineRules) {
        LogCall("JANE DOE", {LogUploadLine("\x1b[2J\x07X.ZIP", 3)}),
        ReportUploadLine("?[2J?X.ZIP", "JANE DOE", "JANE"), 1},
       {"control bytes in the caller's full and first names",
-       "08:14 J\x1b" "A\tNE\x07 D\x7fOE [ANYTOWN, USA] 12/23/26\r\n" +
+       "08:14 J\x1b"
+       "A\tNE\x07 D\x7fOE [ANYTOWN, USA] 12/23/26\r\n" +
            LogUploadLine("A.ZIP", 1) + "\r\n" + kTerminator + "\r\n",
        ReportUploadLine("A.ZIP", "J?A?NE? D?OE", "J?A?NE?"), 1},
       {"a line of 32767 bytes inside a call",
@@ -116,8 +117,8 @@ TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
     const ProcessResult result = bbs.Run();
     EXPECT_EQ(result.exitStatus, 0) << c.name;
     EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "") << c.name;
-    EXPECT_EQ(bbs.Names(), (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR",
-                                                     "KESTRA.EXC"}))
+    EXPECT_EQ(bbs.Names(),
+              (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR", "KESTRA.EXC"}))
         << c.name;
   }
 }

@@ -158,8 +158,7 @@ TEST(ReportFaults, LinkPipeAndPermissionBits) {
   EXPECT_EQ(bbs.Run().exitStatus, 0);
   EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));
   EXPECT_EQ(fs::read_symlink(bbs.path() / "NEWUP.BBS"), "display/today.bbs");
-  EXPECT_EQ(CheckFinishedReport(bbs.Read("display/today.bbs"), kFirstLogReportLine, 1,
-                                bbs.clock()),
+  EXPECT_EQ(CheckFinishedReport(bbs.Read("display/today.bbs"), kFirstLogReportLine, 1, bbs.clock()),
             "");
   EXPECT_EQ(fs::status(bbs.path() / "display" / "today.bbs").permissions(), fs::perms(0640));
   EXPECT_EQ(bbs.Names("display"), std::vector<std::string>{"today.bbs"});
@@ -222,8 +221,7 @@ TEST(ReportFaults, ReportOverOneOfTheRunsOwnFiles) {
     const std::vector<std::string> names = bbs.Names();
     const ProcessResult result = bbs.Run();
     EXPECT_EQ(result.signal, 0) << c.name;
-    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"), c.message, bbs.clock()),
-              "")
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "")
         << c.name;
     EXPECT_EQ(bbs.Read(c.file), before) << c.name;
     EXPECT_EQ(bbs.Names(), names) << c.name;

@@ -89,13 +89,13 @@ bool HasOpen(pid_t pid, const fs::path& file) {
 // earlier entries, the earlier report as it was and nothing left beside it.
 void ExpectStopped(const BbsDirectory& bbs, const ProcessResult& result, int signal,
                    const std::string& name, const RunClock& clock, const std::string& report) {
-  static const char* const kNames[] = {"", "SIGHUP", "SIGINT", "", "", "", "", "", "", "", "",
-                                       "", "", "", "", "SIGTERM"};
+  const std::string signalName =
+      signal == SIGHUP ? "SIGHUP" : (signal == SIGINT ? "SIGINT" : "SIGTERM");
   EXPECT_EQ(result.signal, signal) << name;
   EXPECT_EQ(result.out, "") << name;
   EXPECT_EQ(result.err, "") << name;
   EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
-                             "KESTRA was stopped by " + std::string(kNames[signal]), clock),
+                             "KESTRA was stopped by " + signalName, clock),
             "")
       << name;
   EXPECT_EQ(bbs.Read("NEWUP.BBS"), report) << name;
@@ -200,8 +200,7 @@ TEST(StopFaults, SignalEndsReadsThatOnlyEverFindNuls) {
        },
        false},
       {"a log that is a link to /dev/zero", "/dev/zero",
-       [](BbsDirectory& d) { fs::create_symlink("/dev/zero", d.path() / "ACTIVITY.001"); },
-       false},
+       [](BbsDirectory& d) { fs::create_symlink("/dev/zero", d.path() / "ACTIVITY.001"); }, false},
       {"KESTRA.EXC a link to /dev/zero", "/dev/zero",
        [](BbsDirectory& d) {
          fs::remove(d.path() / "KESTRA.EXC");
@@ -244,8 +243,8 @@ TEST(StopFaults, SignalEndsReadsThatOnlyEverFindNuls) {
     const steady_clock::time_point signalled = steady_clock::now();
     process.Signal(SIGTERM);
     const bool ended = WaitFor([&] { return process.Ended(); });
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() -
-                                                                            signalled);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - signalled);
     feeding = false;
     if (!ended) process.Signal(SIGKILL);
     const ProcessResult result = process.Wait();
