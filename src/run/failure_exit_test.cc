@@ -216,7 +216,7 @@ TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
     c.setUp(f.dir);
     const std::string before = f.dir.Read(c.file);
     std::vector<std::string> names = f.dir.Names();
-    names.push_back("KESTRA.ERR");
+    names.emplace_back("KESTRA.ERR");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.RunOnce(), 0) << c.name;
     EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;

@@ -72,6 +72,7 @@ TEST(ChannelTableTest, OverlappingAppendsKeepEveryLine) {
   constexpr int kWriters = 8;
   constexpr int kLines = 50;
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&dir, w] {
       for (int i = 0; i < kLines; ++i) {
