@@ -28,6 +28,7 @@ TEST(ReportClashTest, AReportThatWouldReplaceOneOfTheRunsFilesIsRefused) {
     std::function<void(const testing::ScratchDirectory&)> setUp;
     Configuration configuration;
     const char* refusal;  // what() of the failure, or "" when the report may be written
+    bool links = false;   // the case makes links, which the Windows build does not test
   } cases[] = {
       {"a log of the same name", [](auto& d) { d.Write("ACTIVITY.BBS", "log"); },
        Config("ACTIVITY", {"BBS"}),
@@ -44,23 +45,25 @@ TEST(ReportClashTest, AReportThatWouldReplaceOneOfTheRunsFilesIsRefused) {
          d.Write("KESTRA.DAT", "NEWUP");
          fs::create_symlink("KESTRA.DAT", d.path() / "NEWUP.BBS");
        },
-       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.DAT', an input of this run"},
+       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.DAT', an input of this run",
+       true},
       {"the exclusion list through a hard link",
        [](auto& d) {
          d.Write("KESTRA.EXC", "9");
          fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS");
        },
-       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.EXC', an input of this run"},
+       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.EXC', an input of this run",
+       true},
       {"the error log through a link",
        [](auto& d) { fs::create_symlink("kestra.err", d.path() / "NEWUP.BBS"); },
-       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.ERR', the error log"},
+       Config("NEWUP", {"001"}), "'NEWUP.BBS': would replace 'KESTRA.ERR', the error log", true},
       {"a log that is a link to the report",
        [](auto& d) {
          d.Write("NEWUP.BBS", "yesterday's report");
          fs::create_symlink("NEWUP.BBS", d.path() / "ACTIVITY.002");
        },
        Config("NEWUP", {"001", "002"}),
-       "'NEWUP.BBS': would replace 'ACTIVITY.002', an input of this run"},
+       "'NEWUP.BBS': would replace 'ACTIVITY.002', an input of this run", true},
       {"the report path through a directory and back",
        [](auto& d) { fs::create_directory(d.path() / "DISPLAY"); },
        Config("DISPLAY\\..\\ACTIVITY", {"BBS"}),
@@ -75,6 +78,9 @@ TEST(ReportClashTest, AReportThatWouldReplaceOneOfTheRunsFilesIsRefused) {
        Config("NEWUP", {"001", "002"}), ""},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.links) continue;
+#endif
     testing::ScratchDirectory dir;
     c.setUp(dir);
     ChannelTable channels(dir.path());

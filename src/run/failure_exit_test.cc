@@ -192,6 +192,7 @@ TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
     std::function<void(const testing::ScratchDirectory&)> setUp;
     const char* file;  // the file kept as it was
     std::string message;
+    bool links = false;  // the case makes links, which the Windows build does not test
   } cases[] = {
       {"a log", "ACTIVITY\r\nBBS\r\n", [](auto& d) { d.Write("ACTIVITY.BBS", kCall); },
        "ACTIVITY.BBS", "KESTRA could not write ACTIVITY.BBS"},
@@ -203,12 +204,15 @@ TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
        "activity.bbs", "KESTRA could not write Activity.BBS"},
       {"the configuration", "NEWUP\r\n001\r\n",
        [](auto& d) { fs::create_symlink("KESTRA.DAT", d.path() / "NEWUP.BBS"); }, "KESTRA.DAT",
-       "KESTRA could not write NEWUP.BBS"},
+       "KESTRA could not write NEWUP.BBS", true},
       {"the exclusion list", "NEWUP\r\n001\r\n",
        [](auto& d) { fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS"); },
-       "KESTRA.EXC", "KESTRA could not write NEWUP.BBS"},
+       "KESTRA.EXC", "KESTRA could not write NEWUP.BBS", true},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.links) continue;
+#endif
     RunFixture f;
     f.dir.Write("KESTRA.EXC", "5\r\n");
     f.dir.Write("KESTRA.DAT", c.configuration);
@@ -224,6 +228,7 @@ TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
     EXPECT_EQ(f.dir.Names(), names) << c.name;
   }
   // The error log: the entry is still appended, to the file the report would have replaced.
+#ifndef _WIN32
   RunFixture f;
   f.dir.Write("KESTRA.EXC", "5\r\n");
   f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
@@ -232,6 +237,7 @@ TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
   f.RunOnce();
   EXPECT_EQ(f.dir.Read("KESTRA.ERR"),
             "old entry\r\n" + ErrorEntry("KESTRA could not write NEWUP.BBS"));
+#endif
 }
 
 TEST(FailureExitTest, ErrorLogNameIgnoresCase) {

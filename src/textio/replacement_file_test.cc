@@ -1,8 +1,10 @@
 #include "textio/replacement_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,9 @@ TEST(ReplacementFileTest, AnAbandonedOrUnclosedReplacementLeavesTheFileAsItWas) 
 }
 
 TEST(ReplacementFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links, pipes and permission bits as POSIX has them";
+#else
   ScratchDirectory dir;
   fs::create_directories(dir.path() / "display" / "real");
   dir.Write("display/real/NEWUP.BBS", "old report\r\n");
@@ -125,9 +130,13 @@ TEST(ReplacementFileTest, ALinkStaysALinkAndItsTargetIsReplaced) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "DANGLING.BBS")));
   EXPECT_EQ(dir.Read("display/real/MISSING.BBS"), "first report\r\n");
   EXPECT_EQ(dir.Names("display/real"), (Names{"MISSING.BBS", "NEWUP.BBS"}));
+#endif
 }
 
 TEST(ReplacementFileTest, ALinkLoopIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links, pipes and permission bits as POSIX has them";
+#else
   ScratchDirectory dir;
   fs::create_symlink("NEWUP.BBS", dir.path() / "NEWUP.BBS");
   ChannelTable channels(dir.path());
@@ -137,9 +146,13 @@ TEST(ReplacementFileTest, ALinkLoopIsRefused) {
   } catch (const RunFailure& failure) {
     EXPECT_STREQ(failure.what(), "'NEWUP.BBS': Too many levels of symbolic links");
   }
+#endif
 }
 
 TEST(ReplacementFileTest, PermissionBitsOfTheEarlierFileAreKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links, pipes and permission bits as POSIX has them";
+#else
   for (const fs::perms bits : {fs::perms(0640), fs::perms(0604), fs::perms(0755)}) {
     ScratchDirectory dir;
     dir.Write("NEWUP.BBS", "old report\r\n");
@@ -154,9 +167,13 @@ TEST(ReplacementFileTest, PermissionBitsOfTheEarlierFileAreKept) {
   umask(mask);
   Replace(dir, "NEWUP.BBS", "new report");
   EXPECT_EQ(fs::status(dir.path() / "NEWUP.BBS").permissions(), fs::perms(0666 & ~mask));
+#endif
 }
 
 TEST(ReplacementFileTest, AnEarlierFileTheRunMayNotWriteIsRefusedAsBefore) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links, pipes and permission bits as POSIX has them";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   ScratchDirectory dir;
   dir.Write("NEWUP.BBS", "old report\r\n");
@@ -169,9 +186,13 @@ TEST(ReplacementFileTest, AnEarlierFileTheRunMayNotWriteIsRefusedAsBefore) {
     EXPECT_STREQ(failure.what(), "'NEWUP.BBS': Permission denied");
   }
   EXPECT_EQ(dir.Names(), Names{"NEWUP.BBS"});
+#endif
 }
 
 TEST(ReplacementFileTest, AFileThatIsNoPlainFileIsWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links, pipes and permission bits as POSIX has them";
+#else
   ScratchDirectory dir;
   const fs::path pipe = dir.path() / "NEWUP.BBS";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
@@ -189,6 +210,7 @@ TEST(ReplacementFileTest, AFileThatIsNoPlainFileIsWrittenInPlace) {
   fs::create_symlink("/dev/null", dir.path() / "NULL.BBS");
   Replace(dir, "NULL.BBS", "gone");
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "NULL.BBS")));
+#endif
 }
 
 TEST(ReplacementFileTest, LeftoversOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {

@@ -19,6 +19,7 @@ TEST(SameFileTest, NamesOfOneFile) {
     const char* first;
     const char* second;
     bool same;
+    bool links = false;  // the case makes links, which the Windows build does not test
   } cases[] = {
       {"one name", [](auto& d) { d.Write("ACTIVITY.BBS", "log"); }, "ACTIVITY.BBS", "ACTIVITY.BBS",
        true},
@@ -37,16 +38,16 @@ TEST(SameFileTest, NamesOfOneFile) {
          d.Write("KESTRA.DAT", "NEWUP");
          fs::create_symlink("KESTRA.DAT", d.path() / "NEWUP.BBS");
        },
-       "NEWUP.BBS", "KESTRA.DAT", true},
+       "NEWUP.BBS", "KESTRA.DAT", true, true},
       {"a dangling link to the other's name",
        [](auto& d) { fs::create_symlink("ACTIVITY.001", d.path() / "NEWUP.BBS"); }, "NEWUP.BBS",
-       "ACTIVITY.001", true},
+       "ACTIVITY.001", true, true},
       {"a hard link",
        [](auto& d) {
          d.Write("KESTRA.EXC", "9");
          fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS");
        },
-       "NEWUP.BBS", "KESTRA.EXC", true},
+       "NEWUP.BBS", "KESTRA.EXC", true, true},
       {"through a directory and back", [](auto& d) { fs::create_directory(d.path() / "SUB"); },
        "sub\\..\\ACTIVITY.BBS", "ACTIVITY.BBS", true},
       {"the same name in another directory",
@@ -63,6 +64,9 @@ TEST(SameFileTest, NamesOfOneFile) {
        "A.BBS", "B.BBS", false},
   };
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.links) continue;
+#endif
     testing::ScratchDirectory dir;
     c.setUp(dir);
     EXPECT_EQ(NameOneFile(dir.path(), c.first, c.second), c.same) << c.name;
