@@ -24,7 +24,8 @@ using testing::ScratchDirectory;
 using Names = std::vector<std::string>;
 
 // Writes text as the whole new version of name through a table on dir, up to the close.
-void Replace(const ScratchDirectory& dir, std::string_view name, std::string_view text) {
+[[maybe_unused]] void Replace(const ScratchDirectory& dir, std::string_view name,
+                              std::string_view text) {
   ChannelTable channels(dir.path());
   channels.OpenForReplacement(kReportChannel, name).PrintText(text, ItemEnd::LineEnd);
   channels.CloseChannel(kReportChannel);
