@@ -213,11 +213,12 @@ class BoardClock {
 class LogWriter {
  public:
   LogWriter(BlockFile& file, Random& random, const std::array<bool, kAreaCount + 1>& excluded,
-            BbsTotals& totals)
+            CallShape shape, BbsTotals& totals)
       : out_(file.Text()),
         file_(file),
         random_(random),
         excluded_(excluded),
+        shape_(shape),
         totals_(totals),
         clock_(random) {}
 
@@ -325,7 +326,15 @@ class LogWriter {
   // One line of a caller's activity that is not an upload. None of these ends in "remaining."
   // or has "/" two columns from its end, so none reads as a terminator or a call header.
   void Ordinary() {
-    const unsigned kind = random_.Below(20);
+    if (shape_ == CallShape::Unkind && random_.Chance(1, 3)) {
+      Unkind();
+      return;
+    }
+    unsigned kind = random_.Below(20);
+    // Short calls have few file lines.
+    if (shape_ == CallShape::Short && kind < 5 && !random_.Chance(1, 5)) kind = 5 + kind;
+    // Upload days have few downloads.
+    if (shape_ == CallShape::Uploads && kind < 5 && !random_.Chance(1, 4)) kind = 5 + kind;
     if (kind < 5) {
       out_ += "      * File [";
       AppendFileName();
@@ -410,6 +419,48 @@ class LogWriter {
     EndLine();
   }
 
+  // An ordinary line made to look, to the candidate tests, like the lines that matter.
+  void Unkind() {
+    Lead();
+    switch (random_.Below(6)) {
+      case 0:
+        out_ += "Left a comment to the sysop: thanks for the new files.";
+        break;
+      case 1:
+        out_ += "Door game: Space Trader running.";
+        break;
+      case 2:
+        out_ += "Read bulletin ";
+        AppendNumber(out_, random_.Between(1, 9));
+        out_ += "/";
+        AppendNumber(out_, random_.Between(10, 99));
+        break;
+      case 3:
+        ++totals_.decoys;
+        out_ += "Searched file areas for files UPLOADED since ";
+        AppendNumber(out_, random_.Between(1, 12));
+        out_ += " days";
+        break;
+      case 4:
+        ++totals_.decoys;
+        out_ += "Sysop page: was my file UPLOADED (Area ";
+        AppendNumber(out_, random_.Between(1, kAreaCount));
+        out_ += ") yet?";
+        break;
+      default:
+        out_ += "Entered message text: ";
+        // One in ten a long text.
+        for (unsigned words = random_.Chance(1, 10) ? random_.Between(300, 1200) : 3; words > 0;
+             --words) {
+          out_ += random_.Pick(kSearchWords);
+          out_ += ' ';
+        }
+        out_ += "end of text.";
+        break;
+    }
+    EndLine();
+  }
+
   // One caller's call. Once an upload lands in an excluded area the report leaves the rest of
   // that call out, so such an upload is the call's last: every other upload written is reported.
   void Call(bool dense, bool last) {
@@ -420,10 +471,19 @@ class LogWriter {
     out_ += random_.Pick(kConnects);
     EndLine();
 
-    const unsigned ordinary = dense ? random_.Between(2, 8) : random_.Between(4, 56);
+    const bool isShort = shape_ == CallShape::Short;
+    const bool isUploadDay = shape_ == CallShape::Uploads;
+    const unsigned ordinary = dense         ? random_.Between(2, 8)
+                              : isShort     ? random_.Between(0, 8)
+                              : isUploadDay ? random_.Between(4, 16)
+                                            : random_.Between(4, 56);
     unsigned uploads = 0;
     if (dense) {
       uploads = random_.Between(kDenseUploadsMin, kDenseUploadsMax);
+    } else if (isUploadDay) {
+      uploads = random_.Chance(4, 5) ? random_.Between(2, 10) : 0;
+    } else if (isShort) {
+      uploads = random_.Chance(1, 4) ? 1 : 0;
     } else if (random_.Chance(2, 5)) {
       uploads = random_.Between(1, 4);
     }
@@ -479,6 +539,7 @@ class LogWriter {
   BlockFile& file_;
   Random& random_;
   const std::array<bool, kAreaCount + 1>& excluded_;
+  CallShape shape_;
   BbsTotals& totals_;
   BoardClock clock_;
 };
@@ -530,7 +591,7 @@ BbsTotals GenerateBbs(const BbsOptions& options) {
   for (unsigned log = 1; log <= options.logs; ++log) {
     const std::string path = options.dir + "/ACTIVITY." + std::to_string(log);
     BlockFile file(path);
-    LogWriter writer(file, random, excluded, totals);
+    LogWriter writer(file, random, excluded, options.shape, totals);
     // Shares of the whole: the later logs make up what integer division leaves over.
     const uint64_t bytes =
         options.size * log / options.logs - options.size * (log - 1) / options.logs;

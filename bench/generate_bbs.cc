@@ -3,7 +3,7 @@
 // The same seed and options give the same bytes. On success it prints what it wrote, among
 // it the number of uploads the report must list, so a run of kestra can be checked against it.
 //
-//   kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]
+//   kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S] [--shape SHAPE]
 //
 // --size   total bytes of all logs (suffix K, M or G for KiB, MiB, GiB); each log stops at the
 //          first call boundary past its share. Default 10M.
@@ -11,6 +11,7 @@
 //          that the report lists.
 // --logs   number of activity logs, 1 to 25 (default 1); they are named ACTIVITY.1 to ACTIVITY.K.
 // --seed   seed of the pseudo-random sequence (default 1).
+// --shape  the kind of calls (bench/bbs_generator.h): usual (default), short, unkind or uploads.
 
 #include <charconv>
 #include <cstdint>
@@ -53,6 +54,18 @@ BbsOptions ParseOptions(int argc, char** argv) {
         options.uploads = ParseCount(value, arg);
       } else if (arg == "--logs") {
         options.logs = static_cast<unsigned>(ParseCount(value, arg));
+      } else if (arg == "--shape") {
+        if (value == "usual") {
+          options.shape = CallShape::Usual;
+        } else if (value == "short") {
+          options.shape = CallShape::Short;
+        } else if (value == "unkind") {
+          options.shape = CallShape::Unkind;
+        } else if (value == "uploads") {
+          options.shape = CallShape::Uploads;
+        } else {
+          Fail("--shape must be usual, short, unkind or uploads");
+        }
       } else if (arg == "--seed") {
         options.seed = ParseCount(value, arg);
       } else {
@@ -65,7 +78,9 @@ BbsOptions ParseOptions(int argc, char** argv) {
     }
   }
   if (options.dir.empty()) {
-    Fail("usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]");
+    Fail(
+        "usage: kestra_bbsgen DIR [--size BYTES] [--uploads N] [--logs K] [--seed S]"
+        " [--shape usual|short|unkind|uploads]");
   }
   if (options.logs < 1 || options.logs > 25) Fail("--logs must be 1 to 25");
   return options;
@@ -83,6 +98,7 @@ int Main(int argc, char** argv) {
   std::printf("downloads %llu\n", static_cast<unsigned long long>(totals.downloads));
   std::printf("uploads_excluded %llu\n", static_cast<unsigned long long>(totals.excludedUploads));
   std::printf("uploads_reported %llu\n", static_cast<unsigned long long>(totals.reported));
+  std::printf("decoys %llu\n", static_cast<unsigned long long>(totals.decoys));
   return 0;
 }
 

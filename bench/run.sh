@@ -3,8 +3,11 @@
 #
 # Builds kestra and the bench tools, generates (or reuses) BBS directories under a scratch folder
 # outside the repository, then on a warm page cache:
-#   1. times kestra on a 1 GiB activity log (standard output a file), interleaved with
-#      `wc -l` and `grep -c UPLOADED` on the same log, and prints medians and ratios;
+#   1. times kestra on four logs (standard output a file), each interleaved with `wc -l` and
+#      `grep -c UPLOADED` on the same log, and prints medians and ratios: 1 GiB of usual calls,
+#      1 GiB of short calls, 1 GiB of unkind lines, 1 GiB of upload-day calls (about a quarter
+#      of the lines uploads; see bench/bbs_generator.h) and, as a stress figure, an upload-heavy
+#      log of 4,000,000 uploads whose report is larger than the log;
 #   2. measures peak resident memory of kestra on a 10 MiB and on the 1 GiB log;
 #   3. times kestra inside an 80 x 25 tmux pane (screen drawn) against the run without a terminal;
 #   4. checks the report's total and upload lines against the generator's count, on the 10 MiB,
@@ -70,13 +73,13 @@ run_kestra() {
   [[ ! -e $dir/KESTRA.ERR ]] || fail "kestra in $1 wrote KESTRA.ERR: $(tr -d '\r' < "$dir/KESTRA.ERR")"
 }
 
-# run_reference EXPECTED COMMAND...: one run of a reference command on the 1 GiB log, whose
-# output must be EXPECTED; sets secs. The output goes to a file: with /dev/null grep would stop
-# at the first match.
+# run_reference NAME EXPECTED COMMAND...: one run of a reference command on the log of NAME,
+# whose output must be EXPECTED; sets secs. The output goes to a file: with /dev/null grep would
+# stop at the first match.
 run_reference() {
-  local expected=$1 status
-  shift
-  "$measure" --chdir "$scratch/big" --stdout "$scratch/reference.stdout" \
+  local name=$1 expected=$2 status
+  shift 2
+  "$measure" --chdir "$scratch/$name" --stdout "$scratch/reference.stdout" \
     --result "$scratch/measure.txt" -- "$@"
   read -r secs rss_kib status < "$scratch/measure.txt"
   [[ "$(cat "$scratch/reference.stdout")" == "$expected" ]] ||
@@ -127,6 +130,10 @@ generate small --size 10M --seed 1
 generate big --size 1G --seed 1
 generate multi --size 30M --logs 5 --seed 2
 generate huge --uploads 16777300 --seed 3
+generate short --size 1G --seed 1 --shape short
+generate unkind --size 1G --seed 1 --shape unkind
+generate uploads --size 1G --seed 1 --shape uploads
+generate heavy --uploads 4000000 --seed 5
 log=$scratch/big/ACTIVITY.1
 
 say "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
@@ -139,24 +146,43 @@ echo "== warming the page cache"
 cat "$scratch"/big/ACTIVITY.1 "$scratch"/small/ACTIVITY.1 > /dev/null
 run_kestra big
 
-upload_lines=$(($(gen_value big uploads_reported) + $(gen_value big uploads_excluded)))
-echo "== timing: $runs rounds of kestra, wc -l, grep -c UPLOADED on the 1 GiB log"
-k_times=() w_times=() g_times=() big_rss=()
-for ((i = 1; i <= runs; i++)); do
-  run_kestra big
-  k_times+=("$secs") big_rss+=("$rss_kib")
-  run_reference "$(gen_value big lines) ACTIVITY.1" wc -l ACTIVITY.1
-  w_times+=("$secs")
-  run_reference "$upload_lines" grep -c UPLOADED ACTIVITY.1
-  g_times+=("$secs")
-  echo "round $i: kestra ${k_times[-1]}s, wc -l ${w_times[-1]}s, grep -c UPLOADED ${g_times[-1]}s"
-done
-k=$(median "${k_times[@]}") w=$(median "${w_times[@]}") g=$(median "${g_times[@]}")
-say "1 GiB log, median of $runs: kestra ${k}s, wc -l ${w}s, grep -c UPLOADED ${g}s"
-say "ratio kestra/wc: $(ratio "$k" "$w") (target <= 2.0); kestra/grep: $(ratio "$k" "$g") (target <= 1.0)"
-within 2.0 "$(ratio "$k" "$w")" || fail "kestra takes more than 2.0 times as long as wc -l"
-within 1.0 "$(ratio "$k" "$g")" || fail "kestra takes longer than grep -c UPLOADED"
-check_report big
+# time_shape NAME LABEL: $runs interleaved rounds of kestra, wc -l and grep -c UPLOADED on the
+# log of NAME, medians, ratios and the targets; kestra's peak RSS of each round in shape_rss.
+time_shape() {
+  local name=$1 label=$2 upload_lines k w g i
+  upload_lines=$(($(gen_value "$name" uploads_reported) + $(gen_value "$name" uploads_excluded) +
+    $(gen_value "$name" decoys)))
+  echo "== timing: $runs rounds of kestra, wc -l, grep -c UPLOADED on the $label log"
+  cat "$scratch/$name/ACTIVITY.1" > /dev/null
+  local k_times=() w_times=() g_times=()
+  shape_rss=()
+  for ((i = 1; i <= runs; i++)); do
+    run_kestra "$name"
+    k_times+=("$secs") shape_rss+=("$rss_kib")
+    run_reference "$name" "$(gen_value "$name" lines) ACTIVITY.1" wc -l ACTIVITY.1
+    w_times+=("$secs")
+    run_reference "$name" "$upload_lines" grep -c UPLOADED ACTIVITY.1
+    g_times+=("$secs")
+    echo "round $i: kestra ${k_times[-1]}s, wc -l ${w_times[-1]}s, grep -c UPLOADED ${g_times[-1]}s"
+  done
+  k=$(median "${k_times[@]}") w=$(median "${w_times[@]}") g=$(median "${g_times[@]}")
+  say "$label log ($(gen_value "$name" log_bytes) bytes, $(gen_value "$name" lines) lines," \
+    "$(gen_value "$name" uploads_reported) reported uploads), median of $runs: kestra ${k}s," \
+    "wc -l ${w}s, grep -c UPLOADED ${g}s"
+  say "$label: ratio kestra/wc $(ratio "$k" "$w") (target <= 2.0); kestra/grep $(ratio "$k" "$g")" \
+    "(target <= 1.0)"
+  within 2.0 "$(ratio "$k" "$w")" || fail "$label: kestra takes more than 2.0 times as long as wc -l"
+  within 1.0 "$(ratio "$k" "$g")" || fail "$label: kestra takes longer than grep -c UPLOADED"
+  check_report "$name"
+}
+
+time_shape big "1 GiB usual"
+big_rss=("${shape_rss[@]}")
+time_shape short "1 GiB short-call"
+time_shape unkind "1 GiB unkind"
+time_shape uploads "1 GiB upload-day"
+time_shape heavy "upload-heavy stress"
+rm -f "$scratch/heavy/DISPLAY/NEWUP.BBS"
 
 echo "== peak resident memory"
 small_rss=()

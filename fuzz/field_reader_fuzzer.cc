@@ -2,7 +2,8 @@
 // the reading rules. The bytes reach the reader through a socket that hands them over in
 // chunks chosen by the input, so lines and fields straddle every kind of refill.
 //
-// Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField or AtEnd), then the
+// Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField, AtEnd, ReadOddLine,
+// or a line taken from BufferedBytes where its contract allows it, else ReadLine), then the
 // file's bytes. Flags: bits 0-1 pick the chunk size (1, 7, 512 or 32,768 bytes), bit 2 puts
 // 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit.
 #include <sys/socket.h>
@@ -41,6 +42,26 @@ void Feed(int fd, std::string_view bytes, size_t padding, size_t chunk) {
   close(fd);
 }
 
+// A line taken in place from BufferedBytes where its contract allows; else ReadLine. Touches the
+// bytes the contract says may be read around the view.
+std::string TakeBufferedLine(kestra::FieldReader& reader) {
+  const std::string_view view = reader.BufferedBytes();
+  if (!view.empty()) {
+    const volatile char* before = view.data() - kestra::kBufferedLookBehind;
+    const volatile char* after = view.data() + view.size() + kestra::kBufferedLookAhead - 1;
+    (void)*before;
+    (void)*after;
+  }
+  const size_t end = view.find_first_of(std::string_view("\0\n\r\x1a", 4));
+  if (end != std::string_view::npos && view[end] == '\r' && end + 1 < view.size() &&
+      end <= kestra::kMaxValueLength) {
+    std::string line(view.substr(0, end));
+    reader.SkipBuffered(end + 1 + (view[end + 1] == '\n'));
+    return line;
+  }
+  return std::string(reader.ReadLine());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,18 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     kestra::FieldReader reader(fds[0], "fuzz input", 1);
     for (size_t step = 0; step < 4 * bytes.size() + 8; ++step) {
-      const int op = ops.empty() ? static_cast<int>(step % 2) : ops[step % ops.size()] % 3;
+      const int op = ops.empty() ? static_cast<int>(step % 2)
+                                 : static_cast<unsigned char>(ops[step % ops.size()]) % 5;
       if (op == 2) {
         if (reader.AtEnd() != model.AtEnd()) Mismatch("AtEnd", step);
         continue;
       }
-      const std::optional<std::string> expected = op == 0 ? model.ReadLine() : model.ReadField();
+      const std::optional<std::string> expected = op == 1 ? model.ReadField() : model.ReadLine();
       std::optional<std::string> got;
       try {
-        got = std::string(op == 0 ? reader.ReadLine() : reader.ReadField());
+        if (op == 0) got = std::string(reader.ReadLine());
+        if (op == 1) got = std::string(reader.ReadField());
+        if (op == 3) got = std::string(reader.ReadOddLine());
+        if (op == 4) got = TakeBufferedLine(reader);
       } catch (const kestra::RunFailure&) {
       }
-      if (got != expected) Mismatch(op == 0 ? "ReadLine" : "ReadField", step);
+      static const char* const kNames[] = {"ReadLine", "ReadField", "", "ReadOddLine",
+                                           "a line taken from BufferedBytes"};
+      if (got != expected) Mismatch(kNames[op], step);
       if (!got) break;
     }
   }

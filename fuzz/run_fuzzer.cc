@@ -5,6 +5,7 @@
 // "/" and "\" in KESTRA.DAT and in extensions become "_", so nothing is written outside the
 // scratch directory.
 //
+// The scan path is chosen by the input's length, so every path is held to the model.
 // After the run: the run returned 0 and closed every file; KESTRA.ERR's text before its append
 // point is unchanged and it gained exactly the entry a model of the run predicts, or nothing;
 // the report does not exist when the run failed before creating it, holds exactly its header
@@ -28,6 +29,7 @@
 #include "base/run_failure.h"
 #include "console/progress_screen.h"
 #include "fuzz/run_model.h"
+#include "logs/activity_log.h"
 #include "run/run_program.h"
 #include "support/report_oracle.h"
 #include "textio/dos_name.h"
@@ -179,6 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const kestra::fuzz::ModelRun model = kestra::fuzz::ModelTheRun(directory);
   const fs::path reportFile = kestra::ResolveDosName(directory, model.reportPath + ".BBS");
+
+  // Every scan path, chosen by the input's length: each must give the model's run.
+  static constexpr kestra::ScanPath kPaths[] = {kestra::ScanPath::Avx512, kestra::ScanPath::Avx2,
+                                                kestra::ScanPath::Portable,
+                                                kestra::ScanPath::LineByLine};
+  const kestra::ScanPath path = kPaths[size % 4];
+  kestra::UseScanPath(kestra::ScanPathAvailable(path) ? path : kestra::ScanPath::Portable);
 
   const int freeBefore = LowestFreeDescriptor();
   kestra::ProgressScreen screen;

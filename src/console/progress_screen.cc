@@ -1,6 +1,7 @@
 // The progress screen.
 #include "console/progress_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/box_drawing.h"
@@ -172,6 +173,27 @@ void ProgressScreen::TickSpinner(ScreenPhase phase) {
   console_.WriteAtCursor(kSpinnerGlyphs[counter - 1]);
   console_.NewLine();
   if (terminal_ != nullptr && --ticksUntilClockCheck_ <= 0) DrawIfDue();
+}
+
+void ProgressScreen::TickSpinner(ScreenPhase phase, uint64_t count) {
+  int& counter = spinnerCounters_[CounterIndex(phase)];
+  while (count > 0) {
+    // The ticks up to the next clock check (all of them without a terminal) show only the last.
+    uint64_t steps = count;
+    if (terminal_ != nullptr) {
+      steps = std::min(count, static_cast<uint64_t>(std::max(ticksUntilClockCheck_, 1)));
+    }
+    counter = static_cast<int>((static_cast<uint64_t>(counter) + steps - 1) % 4) + 1;
+    console_.SetColours(4, 7);
+    console_.MoveCursor(PhaseRow(phase), 66);
+    console_.WriteAtCursor(kSpinnerGlyphs[counter - 1]);
+    console_.NewLine();
+    count -= steps;
+    if (terminal_ != nullptr) {
+      ticksUntilClockCheck_ -= static_cast<int>(steps);
+      if (ticksUntilClockCheck_ <= 0) DrawIfDue();
+    }
+  }
 }
 
 void ProgressScreen::MarkPhaseDone(ScreenPhase phase) {

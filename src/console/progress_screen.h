@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class ProgressScreen {
   void ShowPhaseLabel(ScreenPhase phase, std::string_view detail = {});
   // Advances the phase's spinner one step. Called about once per line: one cell changes.
   void TickSpinner(ScreenPhase phase);
+  // count steps at once: the same cells, and the terminal brought up to date at the same ticks
+  // as count calls of TickSpinner(phase) would.
+  void TickSpinner(ScreenPhase phase, uint64_t count);
   // Shows an asterisk where the spinner was.
   void MarkPhaseDone(ScreenPhase phase);
   // Sets the counter serving the phase back to 0; nothing is shown.

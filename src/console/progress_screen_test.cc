@@ -445,5 +445,29 @@ TEST(ProgressScreenTest, ClearConsoleInLightGreyLeavesTheScreenEmptyWhateverCame
   }
 }
 
+TEST(ProgressScreenTest, TicksInABatchLeaveTheCellsOfAsManySingleTicks) {
+  // Batches of every size mod 4 and across the counter's first turn, between other phases' ticks.
+  const uint64_t batches[] = {1, 2, 3, 4, 5, 0, 7, 511, 512, 513, 1000003, 6};
+  ProgressScreen single;
+  ProgressScreen batched;
+  Paint(single);
+  Paint(batched);
+  single.ShowPhaseLabel(ScreenPhase::LogPhase, "1");
+  batched.ShowPhaseLabel(ScreenPhase::LogPhase, "1");
+  for (uint64_t count : batches) {
+    for (uint64_t i = 0; i < count; ++i) single.TickSpinner(ScreenPhase::LogPhase);
+    batched.TickSpinner(ScreenPhase::LogPhase, count);
+    single.TickSpinner(ScreenPhase::ReportPhase);
+    batched.TickSpinner(ScreenPhase::ReportPhase);
+    EXPECT_EQ(batched.console().ToString(), single.console().ToString()) << count;
+    EXPECT_EQ(batched.console().ColoursToString(), single.console().ColoursToString()) << count;
+    EXPECT_EQ(batched.console().CursorRow(), single.console().CursorRow()) << count;
+  }
+  // The counter runs on alike: the next single tick shows the same glyph.
+  single.TickSpinner(ScreenPhase::LogPhase);
+  batched.TickSpinner(ScreenPhase::LogPhase);
+  EXPECT_EQ(batched.console().Cell(14, 66), single.console().Cell(14, 66));
+}
+
 }  // namespace
 }  // namespace kestra

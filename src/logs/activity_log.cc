@@ -7,6 +7,8 @@
 #include "base/stop_signal.h"
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
+#include "logs/candidate_walk.h"
+#include "logs/line_classifier.h"
 #include "logs/upload_entry.h"
 #include "logs/upload_line.h"
 #include "textio/channel_table.h"
@@ -15,45 +17,187 @@ namespace kestra {
 
 namespace {
 
-enum class ScanState { SeekingHeader, InCall };
+ClassifierPath ClassifierFor(ScanPath path) {
+  switch (path) {
+    case ScanPath::Avx2:
+      return ClassifierPath::Avx2;
+    case ScanPath::Avx512:
+      return ClassifierPath::Avx512;
+    case ScanPath::LineByLine:
+    case ScanPath::Portable:
+      break;
+  }
+  return ClassifierPath::Portable;
+}
+
+// Without a vector unit the portable classifier, a byte at a time, is slower than reading line
+// by line: it is there for other processors and for the tests.
+ScanPath BestScanPath() {
+  switch (BestClassifierPath()) {
+    case ClassifierPath::Avx512:
+      return ScanPath::Avx512;
+    case ClassifierPath::Avx2:
+      return ScanPath::Avx2;
+    case ClassifierPath::Portable:
+      break;
+  }
+  return ScanPath::LineByLine;
+}
+
+ScanPath& ChosenScanPath() {
+  static ScanPath path = BestScanPath();
+  return path;
+}
 
 }  // namespace
+
+// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
+// with them: a spinner step each while seeking, Quiet armed in a call.
+// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
+// with them: a spinner step each while seeking (taken with the next line examined, or at the
+// end of the walk), Quiet armed in a call.
+class CallScanner::Visitor final : public CandidateVisitor {
+ public:
+  explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
+
+  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) override {
+    if (inCall) {
+      if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
+    if (stopSignal != 0) {
+      TickPending();
+      ThrowIfStopped();
+    }
+    const uint64_t ticks = pendingTicks_ + 1;
+    pendingTicks_ = 0;
+    return scanner_.ScanLine(line, inCall, ticks);
+  }
+
+  void Pass(uint64_t passedLines, bool inCall) override {
+    if (inCall) {
+      ArmExit(scanner_.armedExit_, FailureExit::Quiet);
+    } else {
+      pendingTicks_ += passedLines;
+    }
+  }
+
+  // The spinner steps of the lines passed over since the last line examined.
+  void TickPending() {
+    if (pendingTicks_ != 0) scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    pendingTicks_ = 0;
+  }
+
+ private:
+  CallScanner& scanner_;
+  uint64_t pendingTicks_ = 0;
+};
+
+bool ScanPathAvailable(ScanPath path) {
+  return path == ScanPath::LineByLine || ClassifierPathAvailable(ClassifierFor(path));
+}
+
+void UseScanPath(ScanPath path) { ChosenScanPath() = path; }
 
 CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
                          ArmedExit& armedExit)
     : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
-void CallScanner::ScanActivityLog(FieldReader& log) {
-  ScanState scan = ScanState::SeekingHeader;
+bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks) {
+  if (!inCall) {
+    if (spinnerTicks == 1) {
+      screen_.TickSpinner(ScreenPhase::LogPhase);
+    } else {
+      screen_.TickSpinner(ScreenPhase::LogPhase, spinnerTicks);
+    }
+    if (!IsCallHeader(line)) return false;
+    headerLine_ = line;
+    namesInView_ = true;
+    return true;
+  }
+  if (IsCallTerminator(line)) {
+    namesInView_ = false;
+    callerFullName_.clear();
+    heldName_ = {};
+    heldFileName_.clear();
+    return false;
+  }
+  ArmExit(armedExit_, FailureExit::Quiet);
+  switch (ExamineActivityLine(line, exclusions_, heldName_)) {
+    case LineVerdict::Recorded:
+      if (namesInView_) {
+        const CallerNames names = CutCallerNames(headerLine_);
+        sink_.TakeUpload(UploadEntry{heldName_, names.fullName, names.firstName});
+      } else {
+        sink_.TakeUpload(UploadEntry{heldName_, callerFullName_, callerFirstName_});
+      }
+      return true;
+    case LineVerdict::AreaExcluded:
+      return false;
+    case LineVerdict::NotAnUpload:
+      break;
+  }
+  return true;
+}
+
+void CallScanner::HoldNames() {
+  if (namesInView_) {
+    const CallerNames names = CutCallerNames(headerLine_);
+    callerFullName_.assign(names.fullName);
+    callerFirstName_.assign(names.firstName);
+    namesInView_ = false;
+  }
+  if (heldName_.data() != heldFileName_.data()) {
+    heldFileName_.assign(heldName_);
+    heldName_ = heldFileName_;
+  }
+}
+
+void CallScanner::ScanLineByLine(FieldReader& log) {
+  bool inCall = false;
   do {
     ThrowIfStopped();
-    const std::string_view line = log.ReadLine();
-    if (scan == ScanState::SeekingHeader) {
-      screen_.TickSpinner(ScreenPhase::LogPhase);
-      if (IsCallHeader(line)) {
-        const CallerNames names = CutCallerNames(line);
-        callerFullName_ = names.fullName;
-        callerFirstName_ = names.firstName;
-        scan = ScanState::InCall;
-      }
-    } else if (IsCallTerminator(line)) {
-      callerFullName_.clear();
-      heldFileName_.clear();
-      scan = ScanState::SeekingHeader;
-    } else {
-      ArmExit(armedExit_, FailureExit::Quiet);
-      switch (ExamineActivityLine(line, exclusions_, heldFileName_)) {
-        case LineVerdict::Recorded:
-          sink_.TakeUpload(UploadEntry{heldFileName_, callerFullName_, callerFirstName_});
-          break;
-        case LineVerdict::AreaExcluded:
-          scan = ScanState::SeekingHeader;
-          break;
-        case LineVerdict::NotAnUpload:
-          break;
-      }
-    }
+    inCall = ScanLine(log.ReadLine(), inCall);
+    HoldNames();
   } while (!log.AtEnd());
+}
+
+// The lines the reader holds in place are walked; the others (the first of a buffer, one across
+// its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
+// examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
+void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
+  Visitor visitor(*this);
+  bool inCall = false;
+  for (;;) {
+    ThrowIfStopped();
+    const std::string_view buffered = log.BufferedBytes();
+    size_t walked = 0;
+    try {
+      walked = WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
+    } catch (...) {
+      HoldNames();
+      throw;
+    }
+    visitor.TickPending();
+    HoldNames();
+    if (walked > 0) {
+      log.SkipBuffered(walked);
+      if (log.AtEnd()) return;
+    }
+    inCall = ScanLine(log.ReadOddLine(), inCall);
+    HoldNames();
+    if (log.AtEnd()) return;
+  }
+}
+
+void CallScanner::ScanActivityLog(FieldReader& log) {
+  const ScanPath path = ChosenScanPath();
+  if (path == ScanPath::LineByLine) {
+    ScanLineByLine(log);
+  } else {
+    ScanByCandidates(log, ClassifierFor(path));
+  }
 }
 
 void CallScanner::ReadActivityLog(ChannelTable& channels, std::string_view extension) {

@@ -1,6 +1,7 @@
 // Walking the activity logs, ACTIVITY.<ext>, call by call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,19 @@ class ChannelTable;
 class FieldReader;
 class ProgressScreen;
 class UploadSink;
+enum class ClassifierPath;
+
+// How ScanActivityLog reads the lines. LineByLine reads and examines every line in turn and is
+// the plain model of the scan; the others walk only the lines that may matter (see
+// logs/candidate_walk.h) with the classifier of that instruction set, and give the same run.
+enum class ScanPath { LineByLine, Portable, Avx2, Avx512 };
+
+// Whether this processor can take path.
+bool ScanPathAvailable(ScanPath path);
+
+// The path scans take from now on (an available one); by default AVX-512 or AVX2 where the
+// processor has it, else LineByLine. For tests and measurements.
+void UseScanPath(ScanPath path);
 
 // Scans the logs of one run in turn. The file name held from an upload line carries from one
 // log to the next, as the caller's names do within a call.
@@ -35,12 +49,29 @@ class CallScanner {
   void ScanActivityLog(FieldReader& log);
 
  private:
+  class Visitor;
+
+  // One line read in the state inCall (SeekingHeader when false), examined as the scan examines
+  // every line, with spinnerTicks turns of the spinner first when seeking (the line's own and
+  // those of lines passed over before it); answers the state after it. The caller's names and
+  // the held file name may be left as views into line: HoldNames copies them before the line's
+  // bytes go.
+  bool ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks = 1);
+  void HoldNames();
+  void ScanLineByLine(FieldReader& log);
+  void ScanByCandidates(FieldReader& log, ClassifierPath path);
+
   const ExclusionTable& exclusions_;
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;
+  // The call's header line while it is in view (namesInView_), else the names cut from it.
+  std::string_view headerLine_;
+  bool namesInView_ = false;
   std::string callerFullName_;
   std::string callerFirstName_;
+  // The held file name: a view into the line that gave it, or into heldFileName_.
+  std::string_view heldName_;
   std::string heldFileName_;
 };
 

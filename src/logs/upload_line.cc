@@ -9,13 +9,13 @@ namespace kestra {
 namespace {
 
 constexpr std::string_view kUploadedWord = "UPLOADED";
-constexpr size_t kWordEndFirst = 36;   // "UPLOADED" may end in columns 36 down to 27
+constexpr size_t kWordEndFirst = 36;  // "UPLOADED" may end in columns 36 down to 27
 constexpr size_t kWordEndLast = 27;
-constexpr size_t kBracketFirst = 27;   // "]" is looked for in columns 27 down to 18
+constexpr size_t kBracketFirst = 27;  // "]" is looked for in columns 27 down to 18
 constexpr size_t kBracketLast = 18;
 constexpr size_t kOpenBracketColumn = 14;
-constexpr size_t kTagWindow = 26;      // the AreaTag's "(" stands in the last 26 characters
-constexpr size_t kTagMinimum = 8;      // its ")" is the 8th character or later
+constexpr size_t kTagWindow = 26;  // the AreaTag's "(" stands in the last 26 characters
+constexpr size_t kTagMinimum = 8;  // its ")" is the 8th character or later
 
 }  // namespace
 
@@ -24,12 +24,13 @@ bool FindUploadedWord(std::string_view line) {
   // run from min(n, 36) down to min(n, 27); a line shorter than the word has no such window.
   const size_t n = line.size();
   if (n < kUploadedWord.size()) return false;
+  uint64_t word;
+  std::memcpy(&word, kUploadedWord.data(), sizeof word);
   const size_t lastEnd = std::min(n, kWordEndLast);
   for (size_t end = std::min(n, kWordEndFirst); end >= lastEnd; --end) {
-    if (std::memcmp(line.data() + end - kUploadedWord.size(), kUploadedWord.data(),
-                    kUploadedWord.size()) == 0) {
-      return true;
-    }
+    uint64_t bytes;
+    std::memcpy(&bytes, line.data() + end - kUploadedWord.size(), sizeof bytes);
+    if (bytes == word) return true;
   }
   return false;
 }
@@ -45,8 +46,11 @@ std::string_view CutAreaTag(std::string_view line) {
 }
 
 bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
+  if (tag.empty()) return false;
   for (const std::string& entry : table) {
-    if (!entry.empty() && entry == tag) return true;
+    if (entry.size() == tag.size() && std::memcmp(entry.data(), tag.data(), tag.size()) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -77,13 +81,21 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
 }
 
 LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
-                                   std::string& heldFileName) {
+                                   std::string_view& heldFileName) {
   if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
   const UploadLineCuts cuts = CutUploadFields(line);
   if (IsExcludedArea(cuts.areaTag, exclusions)) return LineVerdict::AreaExcluded;
   if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
   if (cuts.fileName) heldFileName = *cuts.fileName;
   return LineVerdict::Recorded;
+}
+
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+                                   std::string& heldFileName) {
+  std::string_view held;
+  const LineVerdict verdict = ExamineUploadCandidate(line, exclusions, held);
+  if (held.data() != nullptr) heldFileName = held;
+  return verdict;
 }
 
 }  // namespace kestra

@@ -38,7 +38,10 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line);
 // Every upload line begins with this.
 inline constexpr std::string_view kUploadPrefix = "      * File";
 
-// ExamineActivityLine for a line that begins with kUploadPrefix.
+// ExamineActivityLine for a line that begins with kUploadPrefix. The view form sets
+// heldFileName to a view into line when the line gives a file name.
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+                                   std::string_view& heldFileName);
 LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
                                    std::string& heldFileName);
 
@@ -68,8 +71,10 @@ inline bool MayHoldUploadedWord(std::string_view line) {
 // Examines a line read inside a call: an upload outside the excluded areas answers Recorded
 // with its file name in heldFileName (a line without the "[" before the name keeps the name
 // held from the call's earlier upload); one inside them answers AreaExcluded.
+// heldFileName is a std::string, or a std::string_view that is then left pointing into line.
+template <typename HeldName>
 inline LineVerdict ExamineActivityLine(std::string_view line, const ExclusionTable& exclusions,
-                                       std::string& heldFileName) {
+                                       HeldName& heldFileName) {
   // Most lines of a call are not uploads and are told apart here: by their first 12 bytes, and
   // for the usual length of a "* File" line by where "UP" stands.
   if (!line.starts_with(kUploadPrefix)) return LineVerdict::NotAnUpload;

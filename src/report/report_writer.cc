@@ -1,6 +1,7 @@
 // Writing the report. Every fixed text of the file is one constant below.
 #include "report/report_writer.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/box_drawing.h"
@@ -53,6 +54,19 @@ constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its fo
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
+// Whether any of the 8 bytes of text from at is one the report rewrites in a caller's text: an
+// "@", a byte below 32 or a 127. (Each test is exact about whether any byte is one, though not
+// always about which.)
+bool WordHoldsRewrite(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t bytes;
+  std::memcpy(&bytes, text.data() + at, sizeof bytes);
+  const auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; };
+  const bool anyBelow32 = ((bytes - 32 * kOnes) & ~bytes & kHighBits) != 0;
+  return anyBelow32 || anyZero(bytes ^ ('@' * kOnes)) || anyZero(bytes ^ (127 * kOnes));
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(ChannelTable& channels, ProgressScreen& screen)
@@ -62,19 +76,28 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
-// Writes a caller's text with each "@" as "(at)", so no caller can form an @-code, and each
-// control byte (0 to 31, 127) as "?", so none reaches a caller's terminal. Bytes 128 to 255 are
-// the PC characters callers see, and stay.
-void ReportWriter::PrintCallerText(std::string_view text) {
-  size_t plain = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 32 && byte != 127 && byte != '@') continue;
-    report_->PrintText(text.substr(plain, i - plain), ItemEnd::Join);
-    report_->PrintText(byte == '@' ? kCallerAt : kCallerControl, ItemEnd::Join);
-    plain = i + 1;
+// Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
+// @-code, and each control byte (0 to 31, 127) as "?", so none reaches a caller's terminal;
+// bytes 128 to 255 are the PC characters callers see, and stay. Eight bytes that need neither
+// are passed over at a time.
+void ReportWriter::AppendCallerText(std::string_view text) {
+  std::string& line = uploadLine_;
+  size_t from = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= 8 && !WordHoldsRewrite(text, at)) {
+      at += 8;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '@' || byte < 32 || byte == 127) {
+      line.append(text.data() + from, at - from);
+      line.append(byte == '@' ? kCallerAt : kCallerControl);
+      from = at + 1;
+    }
+    ++at;
   }
-  report_->PrintText(text.substr(plain), ItemEnd::Join);
+  line.append(text.data() + from, text.size() - from);
 }
 
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
@@ -101,14 +124,15 @@ void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& cl
 }
 
 void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
-  LineWriter& report = *report_;
-  report.PrintText(kUploadLead, ItemEnd::Join);
-  PrintCallerText(entry.fileName);
-  report.PrintText(kUploadedBy, ItemEnd::Join);
-  PrintCallerText(entry.fullName);
-  report.PrintText(kThanks, ItemEnd::Join);
-  PrintCallerText(entry.firstName);
-  PrintLine(kUploadEnd);
+  // The line is put together here and printed as one item.
+  uploadLine_.assign(kUploadLead);
+  AppendCallerText(entry.fileName);
+  uploadLine_.append(kUploadedBy);
+  AppendCallerText(entry.fullName);
+  uploadLine_.append(kThanks);
+  AppendCallerText(entry.firstName);
+  uploadLine_.append(kUploadEnd);
+  PrintLine(uploadLine_);
   ++uploadTotal_;
   Tick();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/local_time.h"
@@ -39,12 +40,13 @@ class ReportWriter final : public UploadSink {
  private:
   void Tick();
   void PrintLine(std::string_view text);
-  void PrintCallerText(std::string_view text);
+  void AppendCallerText(std::string_view text);
 
   ChannelTable& channels_;
   ProgressScreen& screen_;
   LineWriter* report_ = nullptr;
   uint64_t uploadTotal_ = 0;
+  std::string uploadLine_;  // the upload line being put together
 };
 
 }  // namespace kestra

@@ -25,7 +25,9 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
       name_(std::move(name)),
       channel_(channel),
       watcher_(watcher),
-      buffer_(new char[kBlockSize + kLineBytePadding]()),
+      storage_(new char[kBufferedLookBehind + kBlockSize +
+                        std::max(kLineBytePadding, kBufferedLookAhead)]()),
+      buffer_(storage_.get() + kBufferedLookBehind),
       lineEnds_(new uint32_t[kIndexSpan + 4]) {
   platform::FileInfo info;
   if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
@@ -54,7 +56,7 @@ bool FieldReader::Refill() {
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
     size_t got = 0;
-    const int error = platform::ReadFile(file_, buffer_.get(), kBlockSize, got);
+    const int error = platform::ReadFile(file_, buffer_, kBlockSize, got);
     if (error == 0 && got > 0) {
       pos_ = 0;
       end_ = got;
@@ -109,7 +111,7 @@ std::string_view FieldReader::ReadLineUnindexed() {
     const size_t from = std::max(indexedTo_, pos_);
     if (from + 1 < end_) {
       const LineEndIndex index = IndexLineEnds(
-          buffer_.get(), from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
+          buffer_, from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
       nextLineEnd_ = 0;
       lineEndCount_ = index.count;
       plainUntil_ = index.plainUntil;
@@ -123,12 +125,21 @@ std::string_view FieldReader::ReadLineUnindexed() {
   return line;
 }
 
+std::string_view FieldReader::ReadOddLine() {
+  if (!HasPlainByte()) {
+    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    PushBack();
+  }
+  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
+  return ReadLineByRules();
+}
+
 // A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
 // rules one by one, a line without any of the four special bytes before its CR still
 // returned in place.
 std::string_view FieldReader::ReadLineByRules() {
-  const char* start = buffer_.get() + pos_;
-  const char* stop = buffer_.get() + end_;
+  const char* start = buffer_ + pos_;
+  const char* stop = buffer_ + end_;
   const char* found = FindLineByte(start, stop);
   if (found != stop && *found == kCr) {
     const size_t length = static_cast<size_t>(found - start);
@@ -149,7 +160,7 @@ std::string_view FieldReader::ReadLineByRules() {
 
 std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
   if (plainBytes > kMaxValueLength) Fail("line longer than 32767 bytes");
-  value_.assign(buffer_.get() + pos_, plainBytes);
+  value_.assign(buffer_ + pos_, plainBytes);
   pos_ += plainBytes;
   int byte = TakeByte();
   for (;;) {

@@ -16,6 +16,11 @@ namespace kestra {
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
 
+// Bytes before BufferedBytes() that may be read (their values are left over from earlier
+// lines or are 0), and bytes after its end that may be read (of no meaning).
+inline constexpr size_t kBufferedLookBehind = 64;
+inline constexpr size_t kBufferedLookAhead = 128;
+
 class FieldReader {
  public:
   // Takes ownership of file, open for reading; name is used in failure messages. channel is the
@@ -39,7 +44,7 @@ class FieldReader {
       const size_t cr = lineEnds_[nextLineEnd_];
       if (cr < plainUntil_ && cr - pos_ <= kMaxValueLength && !IsOddFirstByte(buffer_[pos_])) {
         ++nextLineEnd_;
-        const std::string_view line(buffer_.get() + pos_, cr - pos_);
+        const std::string_view line(buffer_ + pos_, cr - pos_);
         pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
         return line;
       }
@@ -53,6 +58,28 @@ class FieldReader {
 
   // True when no byte remains before the end of data. Consumes nothing.
   bool AtEnd() { return !HasPlainByte() && AtEndSlowly(); }
+
+  // The bytes read from the file and not yet taken, in place; empty once the end of the data
+  // has been met. A caller may take whole lines from its front itself, as ReadLine would have
+  // returned them (SkipBuffered), where ReadLine would return them in place: a line holding no
+  // NUL, LF or Ctrl-Z, of at most kMaxValueLength bytes, ended by a CR that is not the view's
+  // last byte, with the LF right after that CR taken along. kBufferedLookBehind bytes before
+  // the view and kBufferedLookAhead bytes after it may be read. Valid until the next read.
+  std::string_view BufferedBytes() const {
+    if (atEnd_) return {};
+    return std::string_view(buffer_ + pos_, end_ - pos_);
+  }
+
+  // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
+  // caller took from BufferedBytes.
+  void SkipBuffered(size_t count) {
+    pos_ += count;
+    nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
+  }
+
+  // ReadLine without indexing the buffer ahead: the same line, the same failures. For a caller
+  // that takes the usual lines from BufferedBytes and reads only the odd one here.
+  std::string_view ReadOddLine();
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -90,7 +117,8 @@ class FieldReader {
   int channel_;
   const WaitWatcher* watcher_;
   bool waitsForData_ = false;  // not a file on disk: read without waiting, waits polled
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;  // kBufferedLookBehind bytes into storage_
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

@@ -25,8 +25,22 @@ FieldReader ReaderOver(std::string_view bytes) {
   return FieldReader(testing::OpenUnnamedFileWith(bytes), "TEST.TXT", 1);
 }
 
-// Runs reads given as letters (F ReadField, L ReadLine, E AtEnd) and lists what each gave:
-// the value, "true" or "false", or "<fail>" after which nothing more is read.
+// A line taken from BufferedBytes where its contract allows, else read with ReadLine.
+std::string TakeBufferedLine(FieldReader& reader) {
+  const std::string_view view = reader.BufferedBytes();
+  const size_t end = view.find_first_of(std::string_view("\0\n\r\x1a", 4));
+  if (end != std::string_view::npos && view[end] == '\r' && end + 1 < view.size() &&
+      end <= kMaxValueLength) {
+    const std::string line(view.substr(0, end));
+    reader.SkipBuffered(end + 1 + (view[end + 1] == '\n'));
+    return line;
+  }
+  return std::string(reader.ReadLine());
+}
+
+// Runs reads given as letters (F ReadField, L ReadLine, O ReadOddLine, B a line taken from
+// BufferedBytes where it may be, E AtEnd) and lists what each gave: the value, "true" or
+// "false", or "<fail>" after which nothing more is read.
 std::vector<std::string> Reads(std::string_view bytes, std::string_view operations) {
   FieldReader reader = ReaderOver(bytes);
   std::vector<std::string> results;
@@ -34,6 +48,8 @@ std::vector<std::string> Reads(std::string_view bytes, std::string_view operatio
     try {
       if (operation == 'F') results.emplace_back(reader.ReadField());
       if (operation == 'L') results.emplace_back(reader.ReadLine());
+      if (operation == 'O') results.emplace_back(reader.ReadOddLine());
+      if (operation == 'B') results.emplace_back(TakeBufferedLine(reader));
       if (operation == 'E') results.emplace_back(reader.AtEnd() ? "true" : "false");
     } catch (const RunFailure&) {
       results.emplace_back("<fail>");
@@ -254,6 +270,47 @@ TEST(FieldReaderTest, AWaitForAPipeTellsTheWatcherAndEndsAtAStop) {
   }
 }
 #endif
+
+TEST(FieldReaderTest, LinesTakenInPlaceOrReadOddlyMatchReadLine) {
+  // The same text read with ReadLine, with ReadOddLine and with lines taken from BufferedBytes,
+  // each alone and mixed with the others and with fields.
+  uint32_t random = 777;
+  const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
+  static const char kOdd[] = {'\0', '\n', '\r', '\t', '\x1a'};
+  for (const unsigned oddEvery : {5u, 80u, 5000u}) {
+    std::string bytes;
+    while (bytes.size() < size_t{700} * 1024) {
+      const unsigned pick = next() % 1000;
+      if (pick < 1000 / oddEvery && (kOdd[next() % 5] != '\x1a' || next() % 50 == 0)) {
+        bytes += kOdd[next() % 4];
+      } else if (pick < 40) {
+        bytes += "\r\n";
+      } else if (pick == 41) {
+        bytes += std::string(next() % 32000, 'w');
+      } else {
+        bytes += static_cast<char>('a' + pick % 26);
+      }
+    }
+    std::string lines;
+    std::string odd;
+    std::string taken;
+    std::string mixed;
+    for (int i = 0; i < 40000; ++i) {
+      lines += "LE";
+      odd += "OE";
+      taken += "BE";
+      mixed += "LOBF"[next() % 4];
+      mixed += 'E';
+    }
+    const Results expected = Reads(bytes, lines);
+    EXPECT_TRUE(Reads(bytes, odd) == expected) << "odd byte every " << oddEvery;
+    EXPECT_TRUE(Reads(bytes, taken) == expected) << "odd byte every " << oddEvery;
+    std::string mixedModel = mixed;
+    std::replace(mixedModel.begin(), mixedModel.end(), 'O', 'L');
+    std::replace(mixedModel.begin(), mixedModel.end(), 'B', 'L');
+    EXPECT_TRUE(Reads(bytes, mixed) == Reads(bytes, mixedModel)) << "odd byte every " << oddEvery;
+  }
+}
 
 }  // namespace
 }  // namespace kestra

@@ -63,8 +63,7 @@ void SendOn(std::string& out) {
 // taken away again.
 void WaitAtPause(std::string& textSoFar, TextColour colour, std::size_t column, bool useColour) {
   textSoFar += PausePromptText(colour, useColour, column);
-  SendOn(textSoFar);
-  WaitForKey();
+  WaitForKey([&textSoFar] { SendOn(textSoFar); });
   WriteOut(PausePromptErase(column));
 }
 

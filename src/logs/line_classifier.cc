@@ -1,0 +1,78 @@
+// The block classifiers: plain C++ for any processor, AVX2 and AVX-512 (BW) where the processor
+// has them, compiled for their instruction sets function by function so that the library builds
+// and runs on a processor without them.
+#include "logs/line_classifier.h"
+
+#include <initializer_list>
+
+#include "logs/line_classifier_kernels.h"
+
+namespace kestra {
+
+namespace {
+
+using namespace classifier;
+
+void ClassifyPortably(const char* data, size_t blocks, BlockMasks* out) {
+  for (size_t block = 0; block < blocks; ++block) out[block] = MasksPortable(data + 64 * block);
+}
+
+#if defined(__x86_64__)
+[[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyAvx2(const char* data, size_t blocks,
+                                                      BlockMasks* out) {
+  for (size_t block = 0; block < blocks; ++block) out[block] = MasksAvx2(data + 64 * block);
+}
+
+[[gnu::target(KESTRA_AVX512_TARGET)]] void ClassifyAvx512(const char* data, size_t blocks,
+                                                          BlockMasks* out) {
+  for (size_t block = 0; block < blocks; ++block) out[block] = MasksAvx512(data + 64 * block);
+}
+#endif
+
+}  // namespace
+
+bool ClassifierPathAvailable(ClassifierPath path) {
+  switch (path) {
+    case ClassifierPath::Portable:
+      return true;
+#if defined(__x86_64__)
+    case ClassifierPath::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+             __builtin_cpu_supports("bmi");
+    case ClassifierPath::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+             __builtin_cpu_supports("bmi");
+#else
+    case ClassifierPath::Avx2:
+    case ClassifierPath::Avx512:
+      return false;
+#endif
+  }
+  return false;
+}
+
+ClassifierPath BestClassifierPath() {
+  static const ClassifierPath best = [] {
+    for (ClassifierPath path : {ClassifierPath::Avx512, ClassifierPath::Avx2}) {
+      if (ClassifierPathAvailable(path)) return path;
+    }
+    return ClassifierPath::Portable;
+  }();
+  return best;
+}
+
+ClassifyFunction Classifier(ClassifierPath path) {
+  switch (path) {
+#if defined(__x86_64__)
+    case ClassifierPath::Avx2:
+      return ClassifyAvx2;
+    case ClassifierPath::Avx512:
+      return ClassifyAvx512;
+#endif
+    default:
+      return ClassifyPortably;
+  }
+}
+
+}  // namespace kestra

@@ -1,0 +1,109 @@
+// The masks of one 64-byte block (see logs/line_classifier.h), one function per instruction set,
+// inlined into the loops of the classifier and of the candidate walk that are compiled for it.
+#pragma once
+
+#include <cstdint>
+
+#include "logs/line_classifier.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kestra::classifier {
+
+inline constexpr char kCr = 13;
+inline constexpr char kLf = 10;
+inline constexpr char kCtrlZ = 26;
+
+[[gnu::always_inline]] inline BlockMasks MasksPortable(const char* data) {
+  BlockMasks masks;
+  for (unsigned i = 0; i < kClassifiedBlock; ++i) {
+    const char* p = data + i;
+    const uint64_t bit = uint64_t{1} << i;
+    if (*p == kCr) {
+      masks.ends |= bit;
+      if (p[-3] == '/') masks.headers |= bit;
+      if (p[-1] == '.' && p[-2] == 'g' && p[-10] == 'r') masks.terminators |= bit;
+    }
+    if (*p == kLf) masks.feeds |= bit;
+    if (*p == 0 || *p == kCtrlZ) masks.stops |= bit;
+    if (*p == 'U' && p[1] == 'P' && p[7] == 'D') masks.uploads |= bit;
+  }
+  return masks;
+}
+
+#if defined(__x86_64__)
+
+// 64 bytes as two 32-byte halves.
+struct Halves {
+  __m256i low;
+  __m256i high;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Halves Load2(const char* p) {
+  return Halves{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t Equal2(Halves bytes, char value) {
+  const __m256i wanted = _mm256_set1_epi8(value);
+  return uint64_t{
+             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.low, wanted)))} |
+         uint64_t{
+             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.high, wanted)))}
+             << 32;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline BlockMasks MasksAvx2(const char* data) {
+  const Halves bytes = Load2(data);
+  const uint64_t ends = Equal2(bytes, kCr);
+  BlockMasks masks;
+  masks.ends = ends;
+  masks.feeds = Equal2(bytes, kLf);
+  masks.stops = Equal2(bytes, 0) | Equal2(bytes, kCtrlZ);
+  masks.headers = ends & Equal2(Load2(data - 3), '/');
+  masks.terminators = ends & Equal2(Load2(data - 1), '.') & Equal2(Load2(data - 2), 'g') &
+                      Equal2(Load2(data - 10), 'r');
+  masks.uploads = Equal2(bytes, 'U') & Equal2(Load2(data + 1), 'P') & Equal2(Load2(data + 7), 'D');
+  return masks;
+}
+
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i Load64(const char* p) {
+  return _mm512_loadu_si512(p);
+}
+
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline uint64_t Equal64(__m512i bytes,
+                                                                                char value) {
+  return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(value));
+}
+
+// Compares only where mask is set: the other bits stay 0.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline uint64_t Equal64Where(uint64_t mask,
+                                                                                     const char* p,
+                                                                                     char value) {
+  return _mm512_mask_cmpeq_epi8_mask(mask, Load64(p), _mm512_set1_epi8(value));
+}
+
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline BlockMasks MasksAvx512(
+    const char* data) {
+  const __m512i bytes = Load64(data);
+  const uint64_t ends = Equal64(bytes, kCr);
+  BlockMasks masks;
+  masks.ends = ends;
+  masks.feeds = Equal64(bytes, kLf);
+  masks.stops = Equal64(bytes, 0) | Equal64(bytes, kCtrlZ);
+  masks.headers = Equal64Where(ends, data - 3, '/');
+  masks.terminators =
+      Equal64Where(Equal64Where(Equal64Where(ends, data - 1, '.'), data - 2, 'g'), data - 10, 'r');
+  masks.uploads = Equal64Where(Equal64Where(Equal64(bytes, 'U'), data + 1, 'P'), data + 7, 'D');
+  return masks;
+}
+
+#endif
+
+// The instruction sets each path's loops are compiled for.
+#define KESTRA_AVX2_TARGET "avx2,popcnt,bmi"
+#define KESTRA_AVX512_TARGET "avx512f,avx512bw,avx2,popcnt,bmi"
+
+}  // namespace kestra::classifier

@@ -1,0 +1,67 @@
+#include "logs/line_classifier.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestra {
+namespace {
+
+constexpr ClassifierPath kPaths[] = {ClassifierPath::Portable, ClassifierPath::Avx2,
+                                     ClassifierPath::Avx512};
+
+// bytes placed after kClassifierLookBehind bytes of fill, with room after them.
+std::vector<BlockMasks> Classify(ClassifierPath path, const std::string& bytes, char fill = ' ') {
+  const size_t blocks = (bytes.size() + kClassifiedBlock - 1) / kClassifiedBlock;
+  std::string padded(kClassifierLookBehind, fill);
+  padded += bytes;
+  padded.resize(kClassifierLookBehind + blocks * kClassifiedBlock + kClassifierLookAhead, fill);
+  std::vector<BlockMasks> masks(blocks);
+  Classifier(path)(padded.data() + kClassifierLookBehind, blocks, masks.data());
+  return masks;
+}
+
+uint64_t Bits(std::initializer_list<int> positions) {
+  uint64_t bits = 0;
+  for (int i : positions) bits |= uint64_t{1} << i;
+  return bits;
+}
+
+TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
+  using namespace std::string_literals;
+  const std::string block =
+      "1:2 X [Y] 08/15/91\r\nr 3 remaining.\r\nUPLOADED\0\x1a\nx\r\nUP12345D/ab\r"s;
+  ASSERT_EQ(block.size(), 62u);
+  const std::vector<BlockMasks> masks = Classify(ClassifierPath::Portable, block);
+  ASSERT_EQ(masks.size(), 1u);
+  EXPECT_EQ(masks[0].ends, Bits({18, 34, 48, 61}));
+  EXPECT_EQ(masks[0].feeds, Bits({19, 35, 46, 49}));
+  EXPECT_EQ(masks[0].stops, Bits({44, 45}));
+  EXPECT_EQ(masks[0].headers, Bits({18, 61}));
+  EXPECT_EQ(masks[0].terminators, Bits({34}));
+  EXPECT_EQ(masks[0].uploads, Bits({36, 50}));
+}
+
+TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
+  std::mt19937 random(7);
+  // Bytes drawn mostly from the ones the masks look at, so that every mask is often set.
+  const std::string alphabet = std::string("\r\n\0\x1a/.grUPD ", 12) + "\xff\x80\x01xyz";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(std::uniform_int_distribution<size_t>(1, 700)(random), ' ');
+    for (char& byte : bytes) {
+      byte = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    }
+    const char fill = round % 2 == 0 ? 'r' : '\r';
+    const std::vector<BlockMasks> expected = Classify(ClassifierPath::Portable, bytes, fill);
+    for (ClassifierPath path : kPaths) {
+      if (!ClassifierPathAvailable(path)) continue;
+      EXPECT_EQ(Classify(path, bytes, fill), expected)
+          << "round " << round << " path " << static_cast<int>(path);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestra
