@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kInfix = ".kestra-";
 constexpr std::string_view kSuffix = ".tmp";
+constexpr size_t kTokenLength = 12;
+constexpr std::string_view kTokenDigits = "0123456789abcdef";
 constexpr int kNameAttempts = 100;
 // Only a run removing a dead run's leftover holds another's lock, and only for a moment.
 constexpr std::chrono::milliseconds kLockPatience{2000};
 
-// Twelve hexadecimal digits that no other run is likely to pick; the exclusive creation
+// kTokenLength hexadecimal digits that no other run is likely to pick; the exclusive creation
 // settles the rare clash.
 std::string RunToken() {
   uint64_t bits =
@@ -33,9 +35,9 @@ std::string RunToken() {
     // The clock alone, and the next attempt on a clash.
   }
   bits *= 0x9E3779B97F4A7C15;
-  std::string token(12, '0');
+  std::string token(kTokenLength, '0');
   for (char& digit : token) {
-    digit = "0123456789abcdef"[(bits >> 60) & 15];
+    digit = kTokenDigits[(bits >> 60) & 15];
     bits <<= 4;
   }
   return token;
@@ -71,10 +73,14 @@ void RemoveLeftovers(const fs::path& target) {
 }  // namespace
 
 bool ReplacementFile::IsTemporaryName(const std::string& name, const std::string& targetName) {
-  const size_t fixed = targetName.size() + kInfix.size() + kSuffix.size();
-  return name.size() > fixed && name.starts_with(targetName) &&
-         std::string_view(name).substr(targetName.size()).starts_with(kInfix) &&
-         name.ends_with(kSuffix);
+  if (name.size() != targetName.size() + kInfix.size() + kTokenLength + kSuffix.size() ||
+      !name.starts_with(targetName) || !name.ends_with(kSuffix)) {
+    return false;
+  }
+  const std::string_view rest = std::string_view(name).substr(targetName.size());
+  if (!rest.starts_with(kInfix)) return false;
+  const std::string_view token = rest.substr(kInfix.size(), kTokenLength);
+  return token.find_first_not_of(kTokenDigits) == std::string_view::npos;
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }

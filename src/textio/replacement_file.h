@@ -36,7 +36,7 @@ class ReplacementFile {
   const std::filesystem::path& path() const { return path_; }
 
   // Whether name is one of the names Create gives temporary files for a target named
-  // targetName: targetName, ".kestra-", a token of the run, ".tmp".
+  // targetName: targetName, ".kestra-", a token of the run (12 digits 0-9a-f), ".tmp".
   static bool IsTemporaryName(const std::string& name, const std::string& targetName);
 
  private:

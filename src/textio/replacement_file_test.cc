@@ -47,7 +47,9 @@ TEST(ReplacementFileTest, TemporaryNames) {
     bool temporary;
   } cases[] = {
       {"NEWUP.BBS.kestra-0123456789ab.tmp", true},
-      {"NEWUP.BBS.kestra-x.tmp", true},
+      {"NEWUP.BBS.kestra-x.tmp", false},
+      {"NEWUP.BBS.kestra-0123456789AB.tmp", false},
+      {"NEWUP.BBS.kestra-0123456789abc.tmp", false},
       {"NEWUP.BBS.kestra-.tmp", false},
       {"NEWUP.BBS", false},
       {"NEWUP.BBS.tmp", false},
@@ -217,9 +219,10 @@ TEST(ReplacementFileTest, AFileThatIsNoPlainFileIsWrittenInPlace) {
 TEST(ReplacementFileTest, LeftoversOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
   ScratchDirectory dir;
   dir.Write("NEWUP.BBS", "old report\r\n");
-  const Names kept = {"NEWUP.BBS.kestra-live.tmp", "NEWUP.BBS.tmp", "OTHER.BBS.kestra-dead.tmp"};
+  const Names kept = {"NEWUP.BBS.kestra-11111111aaaa.tmp", "NEWUP.BBS.tmp",
+                      "OTHER.BBS.kestra-00000000dead.tmp"};
   for (const std::string& name : kept) dir.Write(name, "kept");
-  dir.Write("NEWUP.BBS.kestra-dead.tmp", "left by a run that was killed");
+  dir.Write("NEWUP.BBS.kestra-00000000dead.tmp", "left by a run that was killed");
   // A run still writing holds its file's lock.
   platform::FileHandle live = platform::kNoFile;
   ASSERT_EQ(platform::OpenFile(dir.path() / kept[0], platform::OpenMode::Read, live), 0);
