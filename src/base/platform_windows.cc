@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console_control.h"
 #include "base/platform.h"
 
 namespace kestra::platform {
@@ -99,25 +100,28 @@ void (*volatile stopReceiver)(int) = nullptr;
 BOOL WINAPI ReceiveControlEvent(DWORD event) {
   void (*receiver)(int) = stopReceiver;
   if (receiver == nullptr) return FALSE;
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      receiver(kStopInterrupt);
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-      receiver(kStopHangUp);
-      break;
-    default:  // CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
-      receiver(kStopTerminate);
-      break;
-  }
-  // The system ends the process as soon as this handler returns from these events: wait here
-  // while the run closes its files and the process exits (the system allows a few seconds).
+  const int stop = StopOfControlEvent(event);
+  receiver(stop);
+  if (stop == kStopInterrupt) return TRUE;
+  // The system ends the process as soon as this handler returns from the other events: wait
+  // here while the run closes its files and the process exits (the system allows a few seconds).
   Sleep(INFINITE);
   return TRUE;
 }
 
 }  // namespace
+
+int StopOfControlEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return kStopInterrupt;
+    case CTRL_CLOSE_EVENT:
+      return kStopHangUp;
+    default:  // CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+      return kStopTerminate;
+  }
+}
 
 std::string ErrorText(int error) {
   if (error >= 0) return std::strerror(error);

@@ -31,7 +31,7 @@ std::string TakeBufferedLine(FieldReader& reader) {
   const size_t end = view.find_first_of(std::string_view("\0\n\r\x1a", 4));
   if (end != std::string_view::npos && view[end] == '\r' && end + 1 < view.size() &&
       end <= kMaxValueLength) {
-    const std::string line(view.substr(0, end));
+    std::string line(view.substr(0, end));
     reader.SkipBuffered(end + 1 + (view[end + 1] == '\n'));
     return line;
   }
