@@ -145,6 +145,10 @@ int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file)
   if (mode == OpenMode::Write) access = GENERIC_WRITE;
   if (mode == OpenMode::ReadWrite) access = GENERIC_READ | GENERIC_WRITE;
   if (mode != OpenMode::Read) disposition = OPEN_ALWAYS;
+  if (mode == OpenMode::CreateNew) {
+    access = GENERIC_WRITE;
+    disposition = CREATE_NEW;
+  }
   // Shared every way, so that a report can be renamed over while the BBS has it open, and
   // with backup semantics, so that a directory opens and is then refused as one.
   const HANDLE handle = CreateFileW(
@@ -222,17 +226,20 @@ int FileInfoOf(FileHandle file, FileInfo& info) {
   info.isDirectory = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info.isRegular = !info.isDirectory && (about.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   info.size = (std::uint64_t{about.nFileSizeHigh} << 32) | about.nFileSizeLow;
+  info.links = about.nNumberOfLinks;
   return 0;
 }
 
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
-int LockFile(FileHandle file, bool& locked) {
+namespace {
+
+int Lock(FileHandle file, DWORD flags, bool& locked) {
   locked = false;
   OVERLAPPED where = {};
   where.Offset = kLockOffsetLow;
   where.OffsetHigh = kLockOffsetHigh;
-  if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
+  if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | flags, 0, 1, 0, &where)) {
     locked = true;
     return 0;
   }
@@ -242,12 +249,29 @@ int LockFile(FileHandle file, bool& locked) {
       error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_HANDLE) {
     return 0;
   }
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return EWOULDBLOCK;
   return FromWindowsError(error);
+}
+
+}  // namespace
+
+int LockFile(FileHandle file, bool& locked) { return Lock(file, 0, locked); }
+
+int TryLockFile(FileHandle file, bool& locked) {
+  return Lock(file, LOCKFILE_FAIL_IMMEDIATELY, locked);
 }
 
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ResultOf(
       MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+// Pipes and consoles are read and written as they always were, waiting in the call.
+int UseWithoutWaiting(FileHandle /*file*/) { return 0; }
+
+int WaitUntilReady(FileHandle /*file*/, bool /*forWriting*/, int /*milliseconds*/, bool& ready) {
+  ready = true;
+  return 0;
 }
 
 ClockReading ReadLocalClock() {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "support/run_fixture.h"
@@ -28,116 +32,91 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     Files files;
     std::string message;
     std::string cause;  // DIR/ stands for the run's directory
-    bool reportCreated;
   } cases[] = {
-      {"no exclusion list",
-       {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
-       "KESTRA.EXC not found",
-       "cannot open 'DIR/KESTRA.EXC': No such file or directory",
-       false},
-      {"nothing at all",
-       {},
-       "KESTRA.EXC not found",
-       "cannot open 'DIR/KESTRA.EXC': No such file or directory",
-       false},
+      {"no exclusion list", {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}}, "KESTRA.EXC not found",
+       "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
+      {"nothing at all", {}, "KESTRA.EXC not found",
+       "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
       {"empty exclusion list",
        {{"KESTRA.EXC", ""}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
        "KESTRA.EXC not found",
-       "cannot read 'DIR/KESTRA.EXC': read past the end of the data",
-       false},
+       "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
       {"exclusion list of spaces after an area",
        {{"KESTRA.EXC", "5\r\n   "}},
        "KESTRA.EXC not found",
-       "cannot read 'DIR/KESTRA.EXC': read past the end of the data",
-       false},
-      {"no configuration",
-       {{"KESTRA.EXC", "5\r\n"}},
-       "KESTRA.DAT not found",
-       "cannot open 'DIR/KESTRA.DAT': No such file or directory",
-       false},
+       "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
+      {"no configuration", {{"KESTRA.EXC", "5\r\n"}}, "KESTRA.DAT not found",
+       "cannot open 'DIR/KESTRA.DAT': No such file or directory"},
       {"empty configuration",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", ""}},
        "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data",
-       false},
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
       {"configuration of a ctrl-z",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "\x1aNEWUP\r\n"}},
        "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data",
-       false},
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
       {"report path beginning with 0",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "0NEWUP\r\n001\r\n"}},
        "KESTRA.DAT is missing [path][filename]",
-       "'DIR/KESTRA.DAT': the report path on line 1 begins with 0",
-       false},
+       "'DIR/KESTRA.DAT': the report path on line 1 begins with 0"},
       {"only the report path",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n"}},
        "KESTRA.DAT is missing ACTIVITY log extension(s)",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data",
-       false},
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
       {"spaces after the last comma",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001,  "}},
        "KESTRA.DAT is missing ACTIVITY log extension(s)",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data",
-       false},
+       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
       {"missing log",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
        "KESTRA could not find ACTIVITY.001",
-       "cannot open 'DIR/ACTIVITY.001': No such file or directory",
-       true},
+       "cannot open 'DIR/ACTIVITY.001': No such file or directory"},
       {"empty log",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}, {"ACTIVITY.001", ""}},
        "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': read past the end of the data",
-       true},
+       "cannot read 'DIR/ACTIVITY.001': read past the end of the data"},
       {"empty first slot",
        {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
        "KESTRA could not find ACTIVITY.",
-       "cannot open 'DIR/ACTIVITY.': No such file or directory",
-       true},
+       "cannot open 'DIR/ACTIVITY.': No such file or directory"},
       {"overlong line outside a call",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", "x\r\n" + longLine + "\r\n"}},
        "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes",
-       true},
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
       {"overlong line inside a call",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall.substr(0, kCall.find("10:30")) + longLine + "\r\n"}},
        "KESTRA could not read ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes",
-       true},
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
       {"overlong first line of a call",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall.substr(0, kCall.find("      *")) + longLine + "\r\n"}},
        "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes",
-       true},
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
       {"overlong line after a call",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall + longLine + "\r\n"}},
        "KESTRA could not read ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes",
-       true},
+       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
       {"report in a missing directory",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "NO\\SUCH\\NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall}},
        "KESTRA could not write NO\\SUCH\\NEWUP.BBS",
-       "cannot create 'DIR/NO/SUCH/NEWUP.BBS': No such file or directory",
-       false},
+       "cannot create 'DIR/NO/SUCH/NEWUP.BBS': No such file or directory"},
       {"report on an unmapped drive",
        {{"KESTRA.EXC", "5\r\n"},
         {"KESTRA.DAT", "C:\\BBS\\NEWUP\r\n001\r\n"},
         {"ACTIVITY.001", kCall}},
        "KESTRA could not write C:\\BBS\\NEWUP.BBS",
-       "cannot create 'C:\\BBS\\NEWUP.BBS': drive C: has no host directory: set KESTRA_DRIVE_C",
-       false},
+       "cannot create 'C:\\BBS\\NEWUP.BBS': drive C: has no host directory: set KESTRA_DRIVE_C"},
   };
+  // Whenever the run fails, the earlier report stays as it was and nothing else is left.
 #ifndef _WIN32
   unsetenv("KESTRA_DRIVE_C");
 #endif
@@ -148,36 +127,38 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
 #endif
     RunFixture f;
     f.dir.Write("NEWUP.BBS", "earlier report");
-    for (const auto& [name, bytes] : c.files) f.dir.Write(name, bytes);
+    std::vector<std::string> names = {"KESTRA.ERR", "NEWUP.BBS"};
+    for (const auto& [name, bytes] : c.files) {
+      f.dir.Write(name, bytes);
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(f.RunOnce(), 0) << c.name;
     EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;
+    EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report") << c.name;
+    EXPECT_EQ(f.dir.Names(), names) << c.name;
     EXPECT_TRUE(f.outcome.failed) << c.name;
     EXPECT_EQ(f.outcome.message, c.message) << c.name;
+    EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
+#ifndef _WIN32  // Windows names the files its own way
     std::string cause = c.cause;
     if (cause.find("DIR/") != std::string::npos) {
       cause.replace(cause.find("DIR/"), 4, f.dir.path().string() + "/");
     }
-#ifndef _WIN32  // Windows names the files its own way
     EXPECT_EQ(f.outcome.cause, cause) << c.name;
 #endif
-    EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
-    if (!c.reportCreated) {
-      EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report") << c.name;
-    }
   }
 }
 
-TEST(FailureExitTest, ReportKeepsWhatWasWrittenBeforeTheFailure) {
+// A failure after the first log's uploads were written: no report is better than part of one.
+TEST(FailureExitTest, AFailedRunWritesNoReport) {
   RunFixture f;
   f.dir.Write("KESTRA.EXC", "5\r\n");
   f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
   f.dir.Write("ACTIVITY.001", kCall);
   f.RunOnce();
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  const std::string uploadLine =
-      "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@.\r\n";
-  EXPECT_TRUE(report.ends_with("@0A@\r\n" + uploadLine)) << report;
-  EXPECT_EQ(report.size(), 249 + uploadLine.size());
+  EXPECT_EQ(f.dir.Names(),
+            (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR", "KESTRA.EXC"}));
   EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not find ACTIVITY.002"));
 }
 
@@ -207,7 +188,7 @@ TEST(FailureExitTest, DateOfTheFailureBesideTheStartTime) {
   f.RunOnce();
   EXPECT_EQ(f.dir.Read("KESTRA.ERR"),
             ErrorEntry("KESTRA could not find ACTIVITY.001", "12-24-26", "11:59pm"));
-  EXPECT_TRUE(f.dir.Read("NEWUP.BBS").find("uploaded on 12-24-26") != std::string::npos);
+  EXPECT_FALSE(f.dir.Exists("NEWUP.BBS"));
 }
 
 TEST(FailureExitTest, ErrorLogThatCannotBeWrittenIsReportedApart) {
@@ -266,6 +247,64 @@ TEST(FailureExitTest, FinishedRunTellsItsTotalAndTheReportAsFound) {
   EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "display" / "newup.bbs").string());
 #endif
   EXPECT_FALSE(f.dir.Exists("KESTRA.ERR"));
+}
+
+// The report never replaces one of the run's own files: the run fails before it writes one,
+// and the file is as it was.
+TEST(FailureExitTest, AReportOverOneOfTheRunsFilesIsNotWritten) {
+  namespace fs = std::filesystem;
+  static const struct {
+    const char* name;
+    std::string configuration;
+    std::function<void(const testing::ScratchDirectory&)> setUp;
+    const char* file;  // the file kept as it was
+    std::string message;
+    bool links = false;  // the case makes links, which the Windows build does not test
+  } cases[] = {
+      {"a log", "ACTIVITY\r\nBBS\r\n", [](auto& d) { d.Write("ACTIVITY.BBS", kCall); },
+       "ACTIVITY.BBS", "KESTRA could not write ACTIVITY.BBS"},
+      {"a log named in another case", "Activity\r\n001,bbs\r\n",
+       [](auto& d) {
+         d.Write("ACTIVITY.001", kCall);
+         d.Write("activity.bbs", kCall);
+       },
+       "activity.bbs", "KESTRA could not write Activity.BBS"},
+      {"the configuration", "NEWUP\r\n001\r\n",
+       [](auto& d) { fs::create_symlink("KESTRA.DAT", d.path() / "NEWUP.BBS"); }, "KESTRA.DAT",
+       "KESTRA could not write NEWUP.BBS", true},
+      {"the exclusion list", "NEWUP\r\n001\r\n",
+       [](auto& d) { fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS"); },
+       "KESTRA.EXC", "KESTRA could not write NEWUP.BBS", true},
+  };
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.links) continue;
+#endif
+    RunFixture f;
+    f.dir.Write("KESTRA.EXC", "5\r\n");
+    f.dir.Write("KESTRA.DAT", c.configuration);
+    f.dir.Write("ACTIVITY.001", kCall);
+    c.setUp(f.dir);
+    const std::string before = f.dir.Read(c.file);
+    std::vector<std::string> names = f.dir.Names();
+    names.emplace_back("KESTRA.ERR");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.RunOnce(), 0) << c.name;
+    EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;
+    EXPECT_EQ(f.dir.Read(c.file), before) << c.name;
+    EXPECT_EQ(f.dir.Names(), names) << c.name;
+  }
+  // The error log: the entry is still appended, to the file the report would have replaced.
+#ifndef _WIN32
+  RunFixture f;
+  f.dir.Write("KESTRA.EXC", "5\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
+  f.dir.Write("KESTRA.ERR", "old entry\r\n");
+  fs::create_symlink("KESTRA.ERR", f.dir.path() / "NEWUP.BBS");
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("KESTRA.ERR"),
+            "old entry\r\n" + ErrorEntry("KESTRA could not write NEWUP.BBS"));
+#endif
 }
 
 TEST(FailureExitTest, ErrorLogNameIgnoresCase) {

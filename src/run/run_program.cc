@@ -15,6 +15,7 @@
 #include "console/progress_screen.h"
 #include "logs/activity_log.h"
 #include "report/error_log.h"
+#include "report/report_clash.h"
 #include "report/report_writer.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
@@ -33,7 +34,10 @@ struct Run {
       : context(runContext),
         screen(runContext.screen),
         channels(runContext.directory),
-        report(channels, runContext.screen) {}
+        report(channels, runContext.screen) {
+    channels.WatchWaits(
+        [this](FileWait wait) { screen.DrawBeforeWait(wait == FileWait::Waiting); });
+  }
 
   RunContext& context;
   ProgressScreen& screen;
@@ -58,11 +62,12 @@ void ScanLogs(Run& run) {
   }
 }
 
-// Closes the report first, so that a report that cannot be written out is what gets logged;
-// its failure is returned.
-std::optional<RunFailure> CloseReport(Run& run) {
+// A failed or stopped run leaves the earlier report as it was: the new one is dropped. A report
+// written in place (a pipe, a device) is written out and closed instead, and one that cannot be
+// is what gets logged: its failure is returned.
+std::optional<RunFailure> DropReport(Run& run) {
   try {
-    run.channels.CloseChannel(kReportChannel);
+    run.channels.AbandonChannel(kReportChannel);
     return std::nullopt;
   } catch (const RunFailure& failure) {
     return failure;
@@ -91,12 +96,12 @@ void EndWithEntry(Run& run, const std::string& message) {
   run.screen.ClearConsole(kLeftForeground, kLeftBackground);
 }
 
-// A report that cannot be closed whole turns any exit into ReportNotWritten, and its failure
-// becomes the cause.
+// A report written in place that cannot be closed whole turns any exit into ReportNotWritten,
+// and its failure becomes the cause.
 void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
   run.outcome.failed = true;
   run.outcome.cause = failure.cause();
-  if (const std::optional<RunFailure> reportFailure = CloseReport(run)) {
+  if (const std::optional<RunFailure> reportFailure = DropReport(run)) {
     exit = FailureExit::ReportNotWritten;
     run.outcome.cause = reportFailure->cause();
   }
@@ -106,7 +111,7 @@ void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
 
 void TakeStopExit(Run& run, int signal) {
   run.outcome.stopSignal = signal;
-  CloseReport(run);
+  DropReport(run);
   EndWithEntry(run, StopMessage(signal));
 }
 
@@ -135,6 +140,7 @@ RunOutcome RunProgram(RunContext& context) {
     state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];
+    RefuseReportOverRunFiles(run.channels, state.configuration);
     run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
     run.report.FinishReport(state.clockStamp);
