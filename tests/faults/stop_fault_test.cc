@@ -32,7 +32,10 @@ const std::string kOldReport = "report of an earlier run\r\n";
 // F0000001.ZIP, F0000002.ZIP, ...: every report line has the same length and its own name.
 std::string FileName(int number) {
   std::string digits = std::to_string(number);
-  return "F" + std::string(7 - digits.size(), '0') + digits + ".ZIP";
+  // Appended rather than "F" + ...: GCC 12 warns falsely (-Wrestrict) about that form.
+  std::string name(1, 'F');
+  name.append(7 - digits.size(), '0').append(digits).append(".ZIP");
+  return name;
 }
 
 // One call with a million uploads: tens of megabytes, long enough to be stopped in.
