@@ -65,15 +65,21 @@ UnmappedDrive::UnmappedDrive(char letter)
 
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name) {
-  // The file system matches names the DOS way itself.
+  const bool onDrive = name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':';
+  const char* root = onDrive ? std::getenv(DriveVariable(name[0]).c_str()) : nullptr;
+  const bool mapped = root != nullptr && *root != '\0';
+  // The file system matches names the DOS way itself and has drives of its own: a drive is
+  // mapped only when its variable is set.
   if constexpr (platform::kFileNamesIgnoreCase) {
-    return directory / std::filesystem::path(std::string(name));
+    if (!mapped) return directory / std::filesystem::path(std::string(name));
+    std::string_view rest = name.substr(2);
+    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
+    return directory / root / std::filesystem::path(std::string(rest));
   }
   std::filesystem::path result = directory;
   size_t start = 0;
-  if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {
-    const char* root = std::getenv(DriveVariable(name[0]).c_str());
-    if (root == nullptr || *root == '\0') throw UnmappedDrive(name[0]);
+  if (onDrive) {
+    if (!mapped) throw UnmappedDrive(name[0]);
     result = directory / root;
     start = 2;
   } else if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {

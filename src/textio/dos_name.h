@@ -26,7 +26,7 @@ class UnmappedDrive : public std::runtime_error {
 // directory that DriveVariable names, "C:" alone being its root; that directory is taken as
 // written (relative to directory when it is relative). Throws UnmappedDrive when the variable
 // is unset or empty. Where the file system matches names the DOS way itself (Windows), the
-// name is taken as written, its drive letter included.
+// name is taken as written, and a drive letter is the system's own unless its variable is set.
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "base/platform.h"
 #include "support/scratch_directory.h"
 
@@ -38,6 +41,59 @@ TEST(DosNameTest, MatchesIgnoringCaseComponentByComponent) {
     EXPECT_EQ(ResolveDosName(dir.path(), c.name), dir.path() / c.expected) << c.name;
   }
   EXPECT_EQ(ResolveDosName(dir.path(), "\\tmp"), std::filesystem::path("/tmp"));
+}
+
+// Sets or clears an environment variable for the length of a test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const std::string& name, const std::string& value) : name_(name) {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), value.c_str());
+#else
+    setenv(name_.c_str(), value.c_str(), 1);
+#endif
+  }
+  ~ScopedVariable() {
+#ifdef _WIN32
+    _putenv_s(name_.c_str(), "");
+#else
+    unsetenv(name_.c_str());
+#endif
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+};
+
+TEST(DosNameTest, AMappedDriveResolvesInsideItsHostDirectory) {
+  testing::ScratchDirectory dir;
+  std::filesystem::create_directories(dir.path() / "drive-q" / "DISPLAY");
+  const ScopedVariable drive("KESTRA_DRIVE_Q", (dir.path() / "drive-q").string());
+  const std::filesystem::path root = dir.path() / "drive-q";
+  static const struct {
+    const char* name;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"Q:\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
+      {"q:\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
+      {"Q:NEWUP.BBS", root / "NEWUP.BBS"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveDosName(dir.path(), c.name).lexically_normal(), c.expected.lexically_normal())
+        << c.name;
+  }
+}
+
+TEST(DosNameTest, AnUnmappedDriveIsRefusedWhereDrivesAreNotTheSystems) {
+  testing::ScratchDirectory dir;
+  const ScopedVariable drive("KESTRA_DRIVE_Q", "");
+  if (platform::kFileNamesIgnoreCase) {
+    EXPECT_EQ(ResolveDosName(dir.path(), "Q:\\NEWUP.BBS"), dir.path() / "Q:\\NEWUP.BBS");
+  } else {
+    EXPECT_THROW(ResolveDosName(dir.path(), "Q:\\NEWUP.BBS"), UnmappedDrive);
+  }
 }
 
 }  // namespace
