@@ -7,7 +7,7 @@
 #include "base/stop_signal.h"
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
-#include "logs/candidate_walk.h"
+#include "logs/candidate_walk_loops.h"
 #include "logs/line_classifier.h"
 #include "logs/upload_entry.h"
 #include "logs/upload_line.h"
@@ -52,15 +52,14 @@ ScanPath& ChosenScanPath() {
 }  // namespace
 
 // The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
-// with them: a spinner step each while seeking, Quiet armed in a call.
-// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
 // with them: a spinner step each while seeking (taken with the next line examined, or at the
 // end of the walk), Quiet armed in a call.
-class CallScanner::Visitor final : public CandidateVisitor {
+// A final class with its calls inline, walked without a virtual call (WalkCandidateLinesOf).
+class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) override {
+  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) {
     if (inCall) {
       if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
     } else {
@@ -75,7 +74,7 @@ class CallScanner::Visitor final : public CandidateVisitor {
     return scanner_.ScanLine(line, inCall, ticks);
   }
 
-  void Pass(uint64_t passedLines, bool inCall) override {
+  void Pass(uint64_t passedLines, bool inCall) {
     if (inCall) {
       ArmExit(scanner_.armedExit_, FailureExit::Quiet);
     } else {
@@ -123,6 +122,10 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
     heldFileName_.clear();
     return false;
   }
+  return ScanCallLine(line);
+}
+
+bool CallScanner::ScanCallLine(std::string_view line) {
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (ExamineActivityLine(line, exclusions_, heldName_)) {
     case LineVerdict::Recorded:
@@ -174,7 +177,7 @@ void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
     const std::string_view buffered = log.BufferedBytes();
     size_t walked = 0;
     try {
-      walked = WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
+      walked = WalkCandidateLinesOf(buffered.data(), buffered.size(), inCall, visitor, path);
     } catch (...) {
       HoldNames();
       throw;

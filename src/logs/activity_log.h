@@ -56,7 +56,11 @@ class CallScanner {
   // those of lines passed over before it); answers the state after it. The caller's names and
   // the held file name may be left as views into line: HoldNames copies them before the line's
   // bytes go.
-  bool ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks = 1);
+  // Inline where it is called: the header and terminator tests run in the walk's loop.
+  [[gnu::always_inline]] inline bool ScanLine(std::string_view line, bool inCall,
+                                              uint64_t spinnerTicks = 1);
+  // ScanLine for a line read in a call that is not a CallTerminator.
+  bool ScanCallLine(std::string_view line);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log, ClassifierPath path);
