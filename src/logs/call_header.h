@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "logs/byte_search.h"
+
 namespace kestra {
 
 struct CallerNames {
@@ -12,10 +14,23 @@ struct CallerNames {
   std::string_view firstName;
 };
 
+// The index of the first "[" in columns 5 to n-2 of a line of 6 bytes or more, or npos.
+inline size_t FindNameBracket(std::string_view line) {
+  constexpr size_t kBracketSearchFrom = 4;  // index of column 5
+  return FindByteIn(line, kBracketSearchFrom, line.size() - 2, '[');
+}
+
 // True when line opens a call: column 1 is "0", "1" or "2", column 3 is ":", column n-2 is
 // "/", and the first "[" in columns 5 to n-2 stands at column 9 or later, so that a full name
 // of at least one character stands in columns 7 to c-2.
-bool IsCallHeader(std::string_view line);
+inline bool IsCallHeader(std::string_view line) {
+  constexpr size_t kFirstBracketAllowed = 8;  // index of column 9
+  const size_t n = line.size();
+  if (n < 6) return false;
+  if (line[0] < '0' || line[0] > '2' || line[2] != ':' || line[n - 3] != '/') return false;
+  const size_t bracket = FindNameBracket(line);
+  return bracket != std::string_view::npos && bracket >= kFirstBracketAllowed;
+}
 
 // The caller's names from a line IsCallHeader accepted: the full name is columns 7 to c-2 for
 // the first "[" at column c; the first name is the full name up to its first space, or all

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logs/byte_search.h"
+
 namespace kestra {
 
 namespace {
@@ -37,11 +39,11 @@ bool FindUploadedWord(std::string_view line) {
 
 std::string_view CutAreaTag(std::string_view line) {
   const size_t from = line.size() > kTagWindow ? line.size() - kTagWindow : 0;
-  const size_t open = line.find('(', from);
+  const size_t open = FindByteIn(line, from, line.size(), '(');
   if (open == std::string_view::npos) return {};
   const std::string_view rest = line.substr(open);
   if (rest.size() < kTagMinimum) return rest;
-  const size_t close = rest.find(')', kTagMinimum - 1);
+  const size_t close = FindByteIn(rest, kTagMinimum - 1, rest.size(), ')');
   return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
 }
 
