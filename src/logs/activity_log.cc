@@ -51,27 +51,41 @@ ScanPath& ChosenScanPath() {
 
 }  // namespace
 
-// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
-// with them: a spinner step each while seeking (taken with the next line examined, or at the
-// end of the walk), Quiet armed in a call.
+// The walk's lines, examined as ScanLine examines them; the lines it passes over do what
+// ScanLine would do with them: a spinner step each while seeking, Quiet armed in a call.
+// The spinner steps are gathered and taken in one call before an upload line goes to the sink
+// (whose report phase turns its own spinner), before a stop and at the end of the walk, so the
+// screen goes through the same states at its draws as with one call per line.
 // A final class with its calls inline, walked without a virtual call (WalkCandidateLinesOf).
 class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) {
-    if (inCall) {
-      if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
-    } else {
-      pendingTicks_ += passedLines;
+  [[gnu::always_inline]] bool Examine(std::string_view line, bool inCall, uint64_t passedLines) {
+    if (!inCall) {
+      pendingTicks_ += passedLines + 1;
+      if (stopSignal != 0) {
+        pendingTicks_ -= 1;  // the line's own step is taken when it is examined
+        TickPending();
+        ThrowIfStopped();
+        pendingTicks_ = 1;
+      }
+      if (!IsCallHeader(line)) return false;
+      scanner_.headerLine_ = line;
+      scanner_.namesInView_ = true;
+      return true;
     }
+    if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
     if (stopSignal != 0) {
       TickPending();
       ThrowIfStopped();
     }
-    const uint64_t ticks = pendingTicks_ + 1;
-    pendingTicks_ = 0;
-    return scanner_.ScanLine(line, inCall, ticks);
+    if (IsCallTerminator(line)) {
+      scanner_.EndCall();
+      return false;
+    }
+    TickPending();
+    return scanner_.ScanCallLine(line);
   }
 
   void Pass(uint64_t passedLines, bool inCall) {
@@ -84,7 +98,11 @@ class CallScanner::Visitor final {
 
   // The spinner steps of the lines passed over since the last line examined.
   void TickPending() {
-    if (pendingTicks_ != 0) scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    if (pendingTicks_ == 1) {
+      scanner_.screen_.TickSpinner(ScreenPhase::LogPhase);
+    } else if (pendingTicks_ != 0) {
+      scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    }
     pendingTicks_ = 0;
   }
 
@@ -116,13 +134,17 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
     return true;
   }
   if (IsCallTerminator(line)) {
-    namesInView_ = false;
-    callerFullName_.clear();
-    heldName_ = {};
-    heldFileName_.clear();
+    EndCall();
     return false;
   }
   return ScanCallLine(line);
+}
+
+void CallScanner::EndCall() {
+  namesInView_ = false;
+  callerFullName_.clear();
+  heldName_ = {};
+  heldFileName_.clear();
 }
 
 bool CallScanner::ScanCallLine(std::string_view line) {

@@ -59,6 +59,8 @@ class CallScanner {
   // Inline where it is called: the header and terminator tests run in the walk's loop.
   [[gnu::always_inline]] inline bool ScanLine(std::string_view line, bool inCall,
                                               uint64_t spinnerTicks = 1);
+  // What a CallTerminator does: the call's names and held file name go.
+  void EndCall();
   // ScanLine for a line read in a call that is not a CallTerminator.
   bool ScanCallLine(std::string_view line);
   void HoldNames();

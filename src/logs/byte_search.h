@@ -12,7 +12,8 @@ namespace kestra {
 
 // The index of the first byte equal to wanted in line[from, to), or npos; from <= to <= size.
 // Reads only inside line[from, to).
-inline size_t FindByteIn(std::string_view line, size_t from, size_t to, char wanted) {
+[[gnu::always_inline]] inline size_t FindByteIn(std::string_view line, size_t from, size_t to,
+                                                char wanted) {
   if constexpr (std::endian::native == std::endian::little) {
     if (to - from >= 8) {
       constexpr uint64_t kOnes = 0x0101010101010101;

@@ -15,7 +15,7 @@ struct CallerNames {
 };
 
 // The index of the first "[" in columns 5 to n-2 of a line of 6 bytes or more, or npos.
-inline size_t FindNameBracket(std::string_view line) {
+[[gnu::always_inline]] inline size_t FindNameBracket(std::string_view line) {
   constexpr size_t kBracketSearchFrom = 4;  // index of column 5
   return FindByteIn(line, kBracketSearchFrom, line.size() - 2, '[');
 }
@@ -23,7 +23,7 @@ inline size_t FindNameBracket(std::string_view line) {
 // True when line opens a call: column 1 is "0", "1" or "2", column 3 is ":", column n-2 is
 // "/", and the first "[" in columns 5 to n-2 stands at column 9 or later, so that a full name
 // of at least one character stands in columns 7 to c-2.
-inline bool IsCallHeader(std::string_view line) {
+[[gnu::always_inline]] inline bool IsCallHeader(std::string_view line) {
   constexpr size_t kFirstBracketAllowed = 8;  // index of column 9
   const size_t n = line.size();
   if (n < 6) return false;
