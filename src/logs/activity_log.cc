@@ -73,6 +73,7 @@ class CallScanner::Visitor final {
       if (!IsCallHeader(line)) return false;
       scanner_.headerLine_ = line;
       scanner_.namesInView_ = true;
+      scanner_.namesCut_ = false;
       return true;
     }
     if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
@@ -131,6 +132,7 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
     if (!IsCallHeader(line)) return false;
     headerLine_ = line;
     namesInView_ = true;
+    namesCut_ = false;
     return true;
   }
   if (IsCallTerminator(line)) {
@@ -152,7 +154,7 @@ bool CallScanner::ScanCallLine(std::string_view line) {
   switch (ExamineActivityLine(line, exclusions_, heldName_)) {
     case LineVerdict::Recorded:
       if (namesInView_) {
-        const CallerNames names = CutCallerNames(headerLine_);
+        const CallerNames& names = NamesInView();
         sink_.TakeUpload(UploadEntry{heldName_, names.fullName, names.firstName});
       } else {
         sink_.TakeUpload(UploadEntry{heldName_, callerFullName_, callerFirstName_});
@@ -166,9 +168,17 @@ bool CallScanner::ScanCallLine(std::string_view line) {
   return true;
 }
 
+const CallerNames& CallScanner::NamesInView() {
+  if (!namesCut_) {
+    namesInLine_ = CutCallerNames(headerLine_);
+    namesCut_ = true;
+  }
+  return namesInLine_;
+}
+
 void CallScanner::HoldNames() {
   if (namesInView_) {
-    const CallerNames names = CutCallerNames(headerLine_);
+    const CallerNames& names = NamesInView();
     callerFullName_.assign(names.fullName);
     callerFirstName_.assign(names.firstName);
     namesInView_ = false;

@@ -7,6 +7,7 @@
 
 #include "base/failure_exit.h"
 #include "config/exclusion_list.h"
+#include "logs/call_header.h"
 
 namespace kestra {
 
@@ -71,9 +72,14 @@ class CallScanner {
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;
+  // The caller's names in the header line, cut from it at the call's first upload.
+  const CallerNames& NamesInView();
+
   // The call's header line while it is in view (namesInView_), else the names cut from it.
   std::string_view headerLine_;
   bool namesInView_ = false;
+  bool namesCut_ = false;    // namesInLine_ holds the names of headerLine_
+  CallerNames namesInLine_;  // views into headerLine_
   std::string callerFullName_;
   std::string callerFirstName_;
   // The held file name: a view into the line that gave it, or into heldFileName_.

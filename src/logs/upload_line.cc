@@ -47,12 +47,29 @@ std::string_view CutAreaTag(std::string_view line) {
   return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
 }
 
+namespace {
+
+uint64_t Word(const char* p) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+// a == b for texts of the same size: tags of 8 to 16 bytes, the usual "(Area 12)", as two
+// 8-byte words that overlap.
+bool SameText(const char* a, const char* b, size_t size) {
+  if (size >= 8 && size <= 16) {
+    return Word(a) == Word(b) && Word(a + size - 8) == Word(b + size - 8);
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
+}  // namespace
+
 bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
   if (tag.empty()) return false;
   for (const std::string& entry : table) {
-    if (entry.size() == tag.size() && std::memcmp(entry.data(), tag.data(), tag.size()) == 0) {
-      return true;
-    }
+    if (entry.size() == tag.size() && SameText(entry.data(), tag.data(), tag.size())) return true;
   }
   return false;
 }

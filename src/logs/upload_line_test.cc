@@ -62,10 +62,27 @@ TEST(UploadLineTest, ExclusionIsExactAndIgnoresEmptyEntries) {
     const char* tag;
     bool excluded;
   } cases[] = {
-      {"(Area 3)", true}, {"(Area *x)", true}, {"(Area 03)", false}, {"(area 3)", false},
-      {"(Area 3) ", false}, {"", false},
+      {"(Area 3)", true},  {"(Area *x)", true},  {"(Area 03)", false},
+      {"(area 3)", false}, {"(Area 3) ", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsExcludedArea(c.tag, table), c.excluded) << c.tag;
+}
+
+TEST(UploadLineTest, ExcludedAreaDiffersFromAnEntryInAnyOneByte) {
+  // Tags of every size up to 24 bytes against an entry of the same size that differs in one
+  // byte, at every place: the compare looks at every byte, the overlapping words included.
+  for (size_t size = 1; size <= 24; ++size) {
+    std::string entry(size, 'A');
+    for (size_t i = 0; i < size; ++i) entry[i] = static_cast<char>('a' + i);
+    ExclusionTable table;
+    table[kExclusionCount - 1] = entry;
+    EXPECT_TRUE(IsExcludedArea(entry, table)) << entry;
+    for (size_t place = 0; place < size; ++place) {
+      std::string tag = entry;
+      tag[place] = '#';
+      EXPECT_FALSE(IsExcludedArea(tag, table)) << tag;
+    }
+  }
 }
 
 TEST(UploadLineTest, QuickWordTestPassesEveryLineWithTheWord) {
