@@ -7,6 +7,7 @@
 #include "base/stop_signal.h"
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
+#include "logs/candidate_walk.h"
 #include "logs/candidate_walk_loops.h"
 #include "logs/line_classifier.h"
 #include "logs/upload_entry.h"
@@ -51,6 +52,9 @@ ScanPath& ChosenScanPath() {
 
 }  // namespace
 
+// The walk's lines are read in place, with the walk's look-ahead readable after them.
+static_assert(kHeaderTestReach <= kWalkLookAhead);
+
 // The walk's lines, examined as ScanLine examines them; the lines it passes over do what
 // ScanLine would do with them: a spinner step each while seeking, Quiet armed in a call.
 // The spinner steps are gathered and taken in one call before an upload line goes to the sink
@@ -70,7 +74,7 @@ class CallScanner::Visitor final {
         ThrowIfStopped();
         pendingTicks_ = 1;
       }
-      if (!IsCallHeader(line)) return false;
+      if (!IsCallHeaderInBuffer(line)) return false;
       scanner_.headerLine_ = line;
       scanner_.namesInView_ = true;
       scanner_.namesCut_ = false;
