@@ -10,22 +10,28 @@
 
 namespace kestra {
 
+// The high bit of each byte of word that equals wanted, no other bit.
+inline uint64_t ByteMatches(uint64_t word, char wanted) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(wanted));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The 8 bytes at p as a word.
+inline uint64_t WordAt(const char* p) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
 // The index of the first byte equal to wanted in line[from, to), or npos; from <= to <= size.
 // Reads only inside line[from, to).
 [[gnu::always_inline]] inline size_t FindByteIn(std::string_view line, size_t from, size_t to,
                                                 char wanted) {
   if constexpr (std::endian::native == std::endian::little) {
     if (to - from >= 8) {
-      constexpr uint64_t kOnes = 0x0101010101010101;
-      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-      const uint64_t pattern = kOnes * static_cast<unsigned char>(wanted);
-      // The high bit of each byte of the word at `at` that equals wanted, no other bit.
-      const auto matches = [&](size_t at) {
-        uint64_t bytes;
-        std::memcpy(&bytes, line.data() + at, sizeof bytes);
-        const uint64_t x = bytes ^ pattern;
-        return ~(((x & kLow7) + kLow7) | x | kLow7);
-      };
+      const auto matches = [&](size_t at) { return ByteMatches(WordAt(line.data() + at), wanted); };
       size_t at = from;
       for (; to - at >= 8; at += 8) {
         if (const uint64_t found = matches(at); found != 0) {
