@@ -1,7 +1,13 @@
 # What `cmake --install` puts where, and the Debian package `cpack -G DEB` makes of it:
 # the programs, their man pages (gzipped), the README, the licence, a Debian copyright file and
 # changelog, the example BBS directory and the nightly-run examples, and kestra-view's bash
-# completion.
+# completion. The Windows build makes a zip instead (`cpack -G ZIP`): the programs, the README,
+# the licence, the man pages as plain text and the example BBS directory.
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
+  return()
+endif()
 
 include(GNUInstallDirs)
 

@@ -53,3 +53,10 @@ put("run_fuzzer", "no_dat", sep.join([exc]))
 long_log = (b"08:14 JANE Q DOE [ANYTOWN, USA] 12/23/26\r\n"
             + b"      * File [A.ZIP] UPLOADED (Area 1)\r\n" + b"y" * 32768 + b"\r\n")
 put("run_fuzzer", "long_lines", sep.join([exc, dat, b"", b"001\n" + long_log]))
+# A report path that names a log of the run (refused), and a report whose dead run's temporary
+# file and an unconfigured file of the report's name lie beside it.
+put("run_fuzzer", "report_over_log",
+    sep.join([exc, b"activity\r\n001,bbs\r\n", b"", b"001\n" + log1, b"BBS\n" + log2]))
+put("run_fuzzer", "leftover",
+    sep.join([exc, b"ACTIVITY.X\r\n001\r\n", b"", b"001\n" + log1, b"X.BBS\nearlier report\r\n",
+              b"X.BBS.kestra-00000000dead.tmp\npart of a report"]))

@@ -8,12 +8,14 @@
 // The scan path is chosen by the input's length, so every path is held to the model.
 // After the run: the run returned 0 and closed every file; KESTRA.ERR's text before its append
 // point is unchanged and it gained exactly the entry a model of the run predicts, or nothing;
-// the report does not exist when the run failed before creating it, holds exactly its header
-// and the model's upload lines when it failed later, and otherwise has the model's lines and
-// total; every "@" in it opens one of the report's own codes.
+// a run that failed left every other file byte for byte as it was and added none (no report,
+// no temporary file), and a finished run added or replaced only the report, which has the
+// model's lines and total; every "@" in it opens one of the report's own codes. Only files
+// named as a dead run's temporary files may vanish, as the model says.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +142,15 @@ void CheckCodes(string_view report) {
   }
 }
 
+// Every file of directory and its bytes.
+std::map<string, string> Snapshot(const fs::path& directory) {
+  std::map<string, string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = ReadFile(entry.path()).value_or(string());
+  }
+  return files;
+}
+
 const fs::path& ScratchRoot() {
   static const fs::path root = [] {
     string pattern =
@@ -189,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kestra::ScanPath path = kPaths[size % 4];
   kestra::UseScanPath(kestra::ScanPathAvailable(path) ? path : kestra::ScanPath::Portable);
 
+  const std::map<string, string> before = Snapshot(directory);
   const int freeBefore = LowestFreeDescriptor();
   kestra::ProgressScreen screen;
   kestra::RunContext context{directory,
@@ -202,29 +215,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<string> logAfter = ReadFile(directory / "KESTRA.ERR");
   if (!logAfter && parts.size() > 2) Fault("error log vanished");
   const std::optional<string> message = NewEntry(errorLog, logAfter.value_or(string()));
-  const std::optional<string> report =
-      model.reportCreated ? ReadFile(reportFile) : std::optional<string>();
-  if (report) CheckCodes(*report);
-  if (model.unsure) return 0;
-
   if (message != model.message) Fault("the run ended otherwise than the model");
-  if (!model.reportCreated) {
-    std::error_code ignored;
-    if (fs::exists(fs::symlink_status(reportFile, ignored))) {
-      Fault("a run that failed before the report created one");
-    }
-    return 0;
+
+  const string reportName = reportFile.filename().string();
+  std::map<string, string> after = Snapshot(directory);
+  if (!message) {
+    const auto report = after.find(reportName);
+    if (report == after.end()) Fault("a finished run wrote no report");
+    CheckCodes(report->second);
+    const string expected = kHeader +
+                            (model.total == 0 ? kestra::testing::ReportNoUploads() : model.body) +
+                            kestra::testing::ReportFooter(model.total);
+    if (report->second != expected) Fault("the finished report differs from the model");
+    after.erase(report);
   }
-  if (!report) Fault("no report");
-  if (message) {
-    if (*report != kHeader + model.body) {
-      Fault("a failed run's report is not its header and the lines written before the failure");
-    }
-    return 0;
+  after.erase("KESTRA.ERR");
+  for (const auto& [name, bytes] : after) {
+    const auto earlier = before.find(name);
+    if (earlier == before.end())
+      Fault("the run left a new file: a partial report or its temporary file");
+    if (earlier->second != bytes) Fault("the run changed a file it should have left as it was");
   }
-  const string expected = kHeader +
-                          (model.total == 0 ? kestra::testing::ReportNoUploads() : model.body) +
-                          kestra::testing::ReportFooter(model.total);
-  if (*report != expected) Fault("the finished report differs from the model");
+  for (const auto& [name, bytes] : before) {
+    const bool removed =
+        std::find(model.removed.begin(), model.removed.end(), name) != model.removed.end();
+    const bool replaced = !message && name == reportName;
+    if (!after.contains(name) && !removed && !replaced && name != "KESTRA.ERR") {
+      Fault("a file vanished");
+    }
+    if (removed && after.contains(name)) Fault("a dead run's temporary file was not removed");
+  }
   return 0;
 }

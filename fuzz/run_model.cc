@@ -23,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kNameMax = 255;
+// The new report is written beside it first, named "<report>.kestra-<12 hex digits>.tmp".
+constexpr std::string_view kTemporaryInfix = ".kestra-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryToken = 12;
 
 // Ends the model run with the exit's message.
 struct ExitTaken {
@@ -38,18 +42,27 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::unique_ptr<FieldReader> Open(const fs::path& directory, const std::string& name,
-                                  const std::string& message) {
-  const int fd = open(ResolveDosName(directory, name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ExitTaken{message};
-  return std::make_unique<FieldReader>(fd, name, 1);
+bool IsTemporaryName(std::string_view name, std::string_view report) {
+  if (name.size() !=
+          report.size() + kTemporaryInfix.size() + kTemporaryToken + kTemporarySuffix.size() ||
+      !name.starts_with(report) || !name.substr(report.size()).starts_with(kTemporaryInfix) ||
+      !name.ends_with(kTemporarySuffix)) {
+    return false;
+  }
+  for (char c : name.substr(report.size() + kTemporaryInfix.size(), kTemporaryToken)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 std::string CallerText(std::string_view text) {
   std::string out;
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     if (c == '@') {
       out += "(at)";
+    } else if (byte < 32 || byte == 127) {
+      out += '?';
     } else {
       out += c;
     }
@@ -77,6 +90,16 @@ class Model {
   }
 
  private:
+  std::unique_ptr<FieldReader> Open(const std::string& name, const std::string& message) const {
+    const fs::path path = ResolveDosName(directory_, name);
+    for (const std::string& removed : run_.removed) {
+      if (path.filename() == removed) throw ExitTaken{message};
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ExitTaken{message};
+    return std::make_unique<FieldReader>(fd, name, 1);
+  }
+
   // Runs step, turning a failed read into the exit armed.
   template <typename Step>
   void Armed(const std::string& message, Step step) {
@@ -89,7 +112,7 @@ class Model {
 
   void ReadExclusionList() {
     const std::string message = "KESTRA.EXC not found";
-    std::unique_ptr<FieldReader> file = Open(directory_, "KESTRA.EXC", message);
+    std::unique_ptr<FieldReader> file = Open("KESTRA.EXC", message);
     Armed(message, [&] {
       size_t stored = 0;
       for (;;) {
@@ -105,7 +128,7 @@ class Model {
   }
 
   void ReadConfiguration() {
-    std::unique_ptr<FieldReader> file = Open(directory_, "KESTRA.DAT", "KESTRA.DAT not found");
+    std::unique_ptr<FieldReader> file = Open("KESTRA.DAT", "KESTRA.DAT not found");
     const std::string noPath = "KESTRA.DAT is missing [path][filename]";
     Armed(noPath, [&] { run_.reportPath = file->ReadLine(); });
     if (!run_.reportPath.empty() && run_.reportPath[0] == '0') throw ExitTaken{noPath};
@@ -117,18 +140,32 @@ class Model {
     });
   }
 
+  // The report is refused when it would be one of the run's files (by name, ignoring case: the
+  // model's directory holds no links), or when its temporary file's name is too long. Begun,
+  // it removes the files named as its leftovers.
   void CreateReport() {
     const std::string name = run_.reportPath + ".BBS";
-    if (name.size() > kNameMax) throw ExitTaken{"KESTRA could not write " + name};
-    run_.reportCreated = true;
-    for (const std::string& slot : slots_) {
-      if (SameIgnoringCase("ACTIVITY." + slot, name)) run_.unsure = true;
+    const std::string refused = "KESTRA could not write " + name;
+    std::vector<std::string> runFiles = {"KESTRA.DAT", "KESTRA.EXC", "KESTRA.ERR"};
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+      if (slot == 0 || !slots_[slot].empty()) runFiles.push_back("ACTIVITY." + slots_[slot]);
+    }
+    for (const std::string& file : runFiles) {
+      if (SameIgnoringCase(file, name)) throw ExitTaken{refused};
+    }
+    const size_t temporaryLength =
+        kTemporaryInfix.size() + kTemporaryToken + kTemporarySuffix.size();
+    if (name.size() + temporaryLength > kNameMax) throw ExitTaken{refused};
+    const std::string target = ResolveDosName(directory_, name).filename().string();
+    for (const auto& entry : fs::directory_iterator(directory_)) {
+      const std::string entryName = entry.path().filename().string();
+      if (IsTemporaryName(entryName, target)) run_.removed.push_back(entryName);
     }
   }
 
   void ScanLog(const std::string& extension) {
     std::string armed = "KESTRA could not find ACTIVITY." + extension;
-    std::unique_ptr<FieldReader> log = Open(directory_, "ACTIVITY." + extension, armed);
+    std::unique_ptr<FieldReader> log = Open("ACTIVITY." + extension, armed);
     bool inCall = false;
     try {
       do {

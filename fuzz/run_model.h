@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestra::fuzz {
 
+// A run that ends with a message writes no report and leaves every file but KESTRA.ERR as it
+// was; a finished one writes the report whole.
 struct ModelRun {
-  bool reportCreated = false;
   std::string reportPath;              // as read from KESTRA.DAT
   std::string body;                    // the report's upload lines, each ended by CR LF
   uint64_t total = 0;                  // uploads counted
   std::optional<std::string> message;  // the error log entry's message; none when finished
-  bool unsure = false;  // the model cannot tell (a log named like the report): compare less
+  // Files named as the report's temporary files that the run removes as leftovers of a run
+  // that died, once it begins the report.
+  std::vector<std::string> removed;
 };
 
 // The run in directory, before the program touches it.

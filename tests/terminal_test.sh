@@ -13,8 +13,10 @@ closing_check=$3
 
 scratch=$(mktemp -d)
 socket="$scratch/tmux.socket"
+pipe_writer=
 cleanup() {
   if command -v tmux > /dev/null; then tmux -S "$socket" kill-server 2> /dev/null || true; fi
+  if [[ -n $pipe_writer ]]; then kill "$pipe_writer" 2> /dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -95,6 +97,11 @@ pane_format() { tmux_ display-message -p -t kestra "$1"; }
 
 capture() { tmux_ capture-pane -p -e -N -t kestra; }
 
+# How start_pane runs kestra: in the pane's foreground (foreground), as a background job of a
+# shell with job control in a pane where background output stops a job (background), or under
+# timeout, which runs it in a process group of its own and sends SIGINT after 1 s (timeout).
+pane_launch=foreground
+
 # Starts a pane (80 x 25 unless set otherwise) whose shell prints a coloured text, then (on 'go') runs kestra with
 # the given environment settings, records its process id and exit status, and stays open.
 start_pane() {
@@ -116,7 +123,18 @@ CONF
     # The shell's own report of a child ended by a signal ("Terminated") goes to /dev/null;
     # kestra keeps the pane as its standard error.
     echo 'exec 3>&2 2> /dev/null'
-    echo "env $* sh -c 'echo \$\$ > \"\$1\"; exec \"\$2\" 2>&3 3>&-' sh \"\$2\" \"\$3\""
+    case $pane_launch in
+      foreground)
+        echo "env $* sh -c 'echo \$\$ > \"\$1\"; exec \"\$2\" 2>&3 3>&-' sh \"\$2\" \"\$3\""
+        ;;
+      background)
+        echo 'stty tostop'
+        echo "bash -c 'set -m; env $* \"\$2\" 2>&3 3>&- & echo \$! > \"\$1\"; wait \$!' sh \"\$2\" \"\$3\""
+        ;;
+      timeout)
+        echo "timeout -s INT 1 env $* sh -c 'echo \$\$ > \"\$1\"; exec \"\$2\" 2>&3 3>&-' sh \"\$2\" \"\$3\""
+        ;;
+    esac
     echo 'echo $? > "$4"'
     echo 'exec 2>&3 3>&-'
     echo 'tmux wait-for -S done'
@@ -260,21 +278,23 @@ run_unusable_terminal() {
   done
 }
 
-# SIGTERM while a large log is read and the report written: the run ends by the signal, the
-# terminal is given back, the report keeps its header and whole upload lines, and KESTRA.ERR
-# names the stop.
+# SIGTERM while a large log is read and the new report written: the run ends by the signal, the
+# terminal is given back, the earlier report is as it was with nothing left beside it, and
+# KESTRA.ERR names the stop.
 run_stopped_in_log() {
   require_tmux
   local line='      * File [GAMES12.ZIP] UPLOADED (Area 3)'
   { printf '14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91\r\n'
     head -n 2000000 < <(yes "$line"$'\r'); } > "$bbs/ACTIVITY.1"
+  printf 'report of an earlier run\r\n' > "$bbs/REPORT.BBS"
+  cp "$bbs/REPORT.BBS" "$scratch/earlier_report"
   start_pane tmux-256color
   tmux_ wait-for -S go
   local deadline=$(($(now_ms) + 15000)) size=0
   until ((size > 100000)); do
-    (($(now_ms) < deadline)) || fail "the report never grew past its header"
+    (($(now_ms) < deadline)) || fail "the new report never grew past its header"
     sleep 0.01
-    size=$(stat -c %s "$bbs/REPORT.BBS" 2> /dev/null || echo 0)
+    size=$(cat "$bbs"/REPORT.BBS.* 2> /dev/null | wc -c)
   done
   kill -TERM "$(cat "$scratch/pid")"
   wait_channel done
@@ -282,16 +302,104 @@ run_stopped_in_log() {
     fail "exit status $(cat "$scratch/status"), expected 143 (ended by SIGTERM)"
   expect_terminal_given_back
   grep -q 'KESTRA was stopped by SIGTERM' "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not name the stop"
-  local report_line=$'@0A@ GAMES12.ZIP@0E@ was uploaded by @0A@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.\r'
-  head -n 1 "$bbs/REPORT.BBS" | grep -q '^@CLS@ @NOSTOP@' || fail "the report lost its header"
-  local lines bad
-  lines=$(tail -n +5 "$bbs/REPORT.BBS" | wc -l)
-  bad=$(tail -n +5 "$bbs/REPORT.BBS" | grep -cvxF -- "$report_line" || true)
-  ((lines > 0 && lines < 2000000)) || fail "$lines upload lines in the report"
-  ((bad == 0)) || fail "$bad report lines after the header are not whole upload lines"
-  [[ $(tail -c 2 "$bbs/REPORT.BBS" | od -An -tx1 | tr -d ' ') == 0d0a ]] ||
-    fail "the report does not end with a whole line"
-  echo "ok: SIGTERM in the log ended the run; terminal given back; report keeps $lines whole lines"
+  expect_earlier_report_kept
+  echo "ok: SIGTERM in the log ended the run; terminal given back; the earlier report kept"
+}
+
+# The report from before the run, byte for byte, and no temporary file beside it.
+expect_earlier_report_kept() {
+  cmp -s "$scratch/earlier_report" "$bbs/REPORT.BBS" || fail "the earlier report was changed"
+  local beside
+  beside=$(cd "$bbs" && ls -d REPORT.BBS.* 2> /dev/null || true)
+  [[ -z $beside ]] || fail "left beside the report: $beside"
+}
+
+# Nothing of the screen reached the terminal: no alternate screen, no closing window.
+expect_nothing_drawn() {
+  ! grep -q $'\033\\[?1049h' "$scratch/terminal_output" ||
+    fail "the run took over the terminal: $(od -c "$scratch/terminal_output" | head -5)"
+  ! grep -q 'Thank You' "$scratch/terminal_output" || fail "the closing window was drawn"
+}
+
+# Started as a background job (kestra &) from a shell with job control, in a terminal that stops
+# background jobs which write to it: the run draws nothing, is never stopped by SIGTTOU, skips
+# the pauses and ends on its own.
+run_in_background() {
+  require_tmux
+  pane_launch=background
+  start_pane tmux-256color
+  local start elapsed
+  start=$(now_ms)
+  tmux_ wait-for -S go
+  wait_channel done
+  elapsed=$(($(now_ms) - start))
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  ((elapsed < 3000)) || fail "the background run took ${elapsed} ms: the pauses were not skipped"
+  expect_nothing_drawn
+  expect_terminal_given_back
+  expect_report
+  echo "ok: a background run drew nothing and ended on its own in ${elapsed} ms"
+}
+
+# timeout -s INT 1 kestra: timeout puts the run in a process group of its own, so it runs without
+# the screen; the log is a pipe nobody writes, and timeout's SIGINT after 1 s stops the run.
+run_under_timeout() {
+  require_tmux
+  rm "$bbs/ACTIVITY.1"
+  mkfifo "$bbs/ACTIVITY.1"
+  pane_launch=timeout
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_channel done
+  [[ $(cat "$scratch/status") == 124 ]] ||
+    fail "exit status $(cat "$scratch/status"), expected 124 (the command timed out)"
+  grep -q 'KESTRA was stopped by SIGINT' "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not name the stop"
+  expect_nothing_drawn
+  expect_terminal_given_back
+  [[ ! -e $bbs/REPORT.BBS ]] || fail "a stopped run wrote a report"
+  echo "ok: under timeout the run drew nothing and SIGINT stopped it while it waited for its log"
+}
+
+# A log that never ends a line (a link to /dev/zero) or a pipe that gives one line and then
+# nothing: while the run reads or waits, the screen shows the latest state (the log's label),
+# and Ctrl-C or SIGTERM still stops it.
+run_stopped_while_reading() {
+  local log=$1 how
+  require_tmux
+  printf 'report of an earlier run\r\n' > "$bbs/REPORT.BBS"
+  cp "$bbs/REPORT.BBS" "$scratch/earlier_report"
+  rm "$bbs/ACTIVITY.1"
+  if [[ $log == endless ]]; then
+    ln -s /dev/zero "$bbs/ACTIVITY.1"
+    how=Ctrl-C
+  else
+    mkfifo "$bbs/ACTIVITY.1"
+    # The writer waits for kestra to open the pipe, gives one call header and stays silent.
+    (exec 5> "$bbs/ACTIVITY.1"; printf '14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91\r\n' >&5
+     exec sleep 60) &
+    pipe_writer=$!
+    how=SIGTERM
+  fi
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_for_text "Reading ACTIVITY.1"
+  local expected_status
+  if [[ $how == SIGTERM ]]; then
+    kill -TERM "$(cat "$scratch/pid")"
+    expected_status=143
+  else
+    tmux_ send-keys -t kestra C-c
+    expected_status=130
+  fi
+  wait_channel done
+  [[ $(cat "$scratch/status") == "$expected_status" ]] ||
+    fail "exit status $(cat "$scratch/status"), expected $expected_status (ended by $how)"
+  expect_terminal_given_back
+  local signal=SIGTERM
+  [[ $how == Ctrl-C ]] && signal=SIGINT
+  grep -q "KESTRA was stopped by $signal" "$bbs/KESTRA.ERR" || fail "KESTRA.ERR does not name the stop"
+  expect_earlier_report_kept
+  echo "ok: the screen showed the log's label while the run read a $log log; $how stopped it"
 }
 
 case $test_case in
@@ -304,6 +412,10 @@ case $test_case in
   sigterm-in-closing-pause) run_stopped SIGTERM ;;
   ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
   sigterm-in-log) run_stopped_in_log ;;
+  background-run) run_in_background ;;
+  under-timeout) run_under_timeout ;;
+  ctrl-c-in-endless-log) run_stopped_while_reading endless ;;
+  sigterm-while-waiting-for-log) run_stopped_while_reading silent ;;
   resized-during-run) run_resized ;;
   unusable-terminal) run_unusable_terminal ;;
   not-a-terminal-file) run_not_a_terminal file ;;

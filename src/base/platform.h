@@ -29,6 +29,7 @@ enum class OpenMode {
   Read,       // an existing file, for reading
   Write,      // for writing, created when missing; not shortened
   ReadWrite,  // for reading and writing, created when missing; not shortened
+  CreateNew,  // a new file for writing; EEXIST when the name is taken
 };
 
 // Which file an open file is: device and inode, or volume serial number and file index.
@@ -43,6 +44,7 @@ struct FileInfo {
   bool isDirectory = false;
   bool isRegular = false;  // a plain file on disk (not a device, pipe or console)
   std::uint64_t size = 0;
+  std::uint64_t links = 1;  // names the file has; 0 once it has been removed while open
 };
 
 // The text of a <cerrno> code, as the messages show it.
@@ -70,8 +72,20 @@ int SyncFile(FileHandle file);
 // Waits for an exclusive advisory lock on the whole file, held until the file is closed.
 // A file system without locks is no failure: 0 with locked false.
 int LockFile(FileHandle file, bool& locked);
+// Takes the lock of LockFile without waiting: 0 with locked true when it is held now, EWOULDBLOCK
+// when another open file holds it, and 0 with locked false on a file system without locks.
+int TryLockFile(FileHandle file, bool& locked);
 // Renames from over to, replacing to when it exists (even while it is open for reading).
+// The rename is on the disk when it returns.
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Files that are not on a disk (pipes, terminals, devices) can keep a read or write waiting for
+// as long as the other end likes. UseWithoutWaiting makes reads and writes of such a file fail
+// with EAGAIN instead of waiting; WaitUntilReady then waits up to milliseconds for it to be
+// readable (or writable), ready false when the time ran out. On Windows both do nothing: reads
+// and writes wait as they always did, and ready is true at once.
+int UseWithoutWaiting(FileHandle file);
+int WaitUntilReady(FileHandle file, bool forWriting, int milliseconds, bool& ready);
 
 // The wall clock in the local time zone.
 struct ClockReading {
@@ -92,7 +106,8 @@ inline constexpr int kStopTerminate = 15;  // SIGTERM; log-off or shut-down
 
 // Routes the stop requests to onStop, which is called with one of the kStop numbers and may
 // only store it (it runs in a signal handler or on a thread of its own). On POSIX also makes
-// a write to a pipe whose reader has gone fail like any other write. May be called again.
+// a write to a pipe whose reader has gone fail like any other write, and keeps SIGTTOU from
+// stopping the process. May be called again.
 void RouteStopRequests(void (*onStop)(int stop));
 
 // Ends the process as the stop request would have ended it without a handler.

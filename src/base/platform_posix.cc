@@ -1,5 +1,6 @@
 // The POSIX side of the platform seam.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file)
   int flags = O_RDONLY;
   if (mode == OpenMode::Write) flags = O_WRONLY | O_CREAT;
   if (mode == OpenMode::ReadWrite) flags = O_RDWR | O_CREAT;
+  if (mode == OpenMode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   file = fd;
@@ -84,24 +86,55 @@ int FileInfoOf(FileHandle file, FileInfo& info) {
   info.isDirectory = S_ISDIR(status.st_mode);
   info.isRegular = S_ISREG(status.st_mode);
   info.size = static_cast<std::uint64_t>(status.st_size);
+  info.links = static_cast<std::uint64_t>(status.st_nlink);
   return 0;
 }
 
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
 
-int LockFile(FileHandle file, bool& locked) {
+namespace {
+
+int Lock(FileHandle file, int how, bool& locked) {
   locked = false;
-  if (::flock(Fd(file), LOCK_EX) == 0) {
+  if (::flock(Fd(file), how) == 0) {
     locked = true;
     return 0;
   }
   // NFS without a lock daemon, some FUSE and network file systems.
   if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0;
-  return errno;
+  return errno;  // EWOULDBLOCK when another holds it
 }
 
+}  // namespace
+
+int LockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX, locked); }
+
+int TryLockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX | LOCK_NB, locked); }
+
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ResultOf(std::rename(from.c_str(), to.c_str()));
+  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
+  // The new name is on the disk once the directory that holds it is.
+  const std::filesystem::path parent = to.parent_path();
+  const int directory =
+      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return 0;
+}
+
+int UseWithoutWaiting(FileHandle file) {
+  const int flags = ::fcntl(Fd(file), F_GETFL);
+  if (flags < 0) return errno;
+  return ResultOf(::fcntl(Fd(file), F_SETFL, flags | O_NONBLOCK));
+}
+
+int WaitUntilReady(FileHandle file, bool forWriting, int milliseconds, bool& ready) {
+  pollfd watched = {Fd(file), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  const int count = ::poll(&watched, 1, milliseconds);
+  ready = count > 0;
+  return count < 0 ? errno : 0;
 }
 
 ClockReading ReadLocalClock() {
@@ -126,6 +159,9 @@ void RouteStopRequests(void (*onStop)(int stop)) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   // A report or standard error that is a pipe nobody reads: the write fails and is handled.
   std::signal(SIGPIPE, SIG_IGN);
+  // Setting up or giving back the terminal from a background process group must not stop the
+  // run (a run that is in the background from the start draws nothing at all).
+  std::signal(SIGTTOU, SIG_IGN);
 }
 
 void EndAsStop(int stop) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console_control.h"
 #include "base/platform.h"
 
 namespace kestra::platform {
@@ -99,25 +100,28 @@ void (*volatile stopReceiver)(int) = nullptr;
 BOOL WINAPI ReceiveControlEvent(DWORD event) {
   void (*receiver)(int) = stopReceiver;
   if (receiver == nullptr) return FALSE;
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      receiver(kStopInterrupt);
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-      receiver(kStopHangUp);
-      break;
-    default:  // CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
-      receiver(kStopTerminate);
-      break;
-  }
-  // The system ends the process as soon as this handler returns from these events: wait here
-  // while the run closes its files and the process exits (the system allows a few seconds).
+  const int stop = StopOfControlEvent(event);
+  receiver(stop);
+  if (stop == kStopInterrupt) return TRUE;
+  // The system ends the process as soon as this handler returns from the other events: wait
+  // here while the run closes its files and the process exits (the system allows a few seconds).
   Sleep(INFINITE);
   return TRUE;
 }
 
 }  // namespace
+
+int StopOfControlEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return kStopInterrupt;
+    case CTRL_CLOSE_EVENT:
+      return kStopHangUp;
+    default:  // CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+      return kStopTerminate;
+  }
+}
 
 std::string ErrorText(int error) {
   if (error >= 0) return std::strerror(error);
@@ -141,6 +145,10 @@ int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file)
   if (mode == OpenMode::Write) access = GENERIC_WRITE;
   if (mode == OpenMode::ReadWrite) access = GENERIC_READ | GENERIC_WRITE;
   if (mode != OpenMode::Read) disposition = OPEN_ALWAYS;
+  if (mode == OpenMode::CreateNew) {
+    access = GENERIC_WRITE;
+    disposition = CREATE_NEW;
+  }
   // Shared every way, so that a report can be renamed over while the BBS has it open, and
   // with backup semantics, so that a directory opens and is then refused as one.
   const HANDLE handle = CreateFileW(
@@ -218,17 +226,20 @@ int FileInfoOf(FileHandle file, FileInfo& info) {
   info.isDirectory = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info.isRegular = !info.isDirectory && (about.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   info.size = (std::uint64_t{about.nFileSizeHigh} << 32) | about.nFileSizeLow;
+  info.links = about.nNumberOfLinks;
   return 0;
 }
 
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
-int LockFile(FileHandle file, bool& locked) {
+namespace {
+
+int Lock(FileHandle file, DWORD flags, bool& locked) {
   locked = false;
   OVERLAPPED where = {};
   where.Offset = kLockOffsetLow;
   where.OffsetHigh = kLockOffsetHigh;
-  if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
+  if (LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | flags, 0, 1, 0, &where)) {
     locked = true;
     return 0;
   }
@@ -238,12 +249,29 @@ int LockFile(FileHandle file, bool& locked) {
       error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_HANDLE) {
     return 0;
   }
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return EWOULDBLOCK;
   return FromWindowsError(error);
+}
+
+}  // namespace
+
+int LockFile(FileHandle file, bool& locked) { return Lock(file, 0, locked); }
+
+int TryLockFile(FileHandle file, bool& locked) {
+  return Lock(file, LOCKFILE_FAIL_IMMEDIATELY, locked);
 }
 
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ResultOf(
       MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+// Pipes and consoles are read and written as they always were, waiting in the call.
+int UseWithoutWaiting(FileHandle /*file*/) { return 0; }
+
+int WaitUntilReady(FileHandle /*file*/, bool /*forWriting*/, int /*milliseconds*/, bool& ready) {
+  ready = true;
+  return 0;
 }
 
 ClockReading ReadLocalClock() {

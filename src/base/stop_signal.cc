@@ -9,7 +9,10 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 namespace {
 
-void RecordStop(int signal) { stopSignal = signal; }
+// The first request is the one the run logs and ends by; later ones change nothing.
+void RecordStop(int signal) {
+  if (stopSignal == 0) stopSignal = signal;
+}
 
 }  // namespace
 

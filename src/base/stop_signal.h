@@ -6,7 +6,7 @@
 
 namespace kestra {
 
-// The signal number that asked the run to stop, or 0.
+// The signal number that first asked the run to stop, or 0.
 extern volatile std::sig_atomic_t stopSignal;
 
 // Thrown by ThrowIfStopped; carries the signal so main can end the process as it would.
@@ -14,8 +14,9 @@ struct RunStopped {
   int signal;
 };
 
-// Routes SIGINT, SIGTERM and SIGHUP to stopSignal, and ignores SIGPIPE so that writing to a
-// pipe whose reader has gone fails like any other write instead of ending the process.
+// Routes SIGINT, SIGTERM and SIGHUP to stopSignal (the first one stays), and ignores SIGPIPE so
+// that writing to a pipe whose reader has gone fails like any other write instead of ending the
+// process.
 void InstallStopHandlers();
 
 // Throws RunStopped when a stop signal has arrived. Cheap enough for every line.

@@ -202,6 +202,15 @@ void ProgressScreen::MarkPhaseDone(ScreenPhase phase) {
   if (terminal_ != nullptr) DrawIfDue();
 }
 
+void ProgressScreen::DrawBeforeWait(bool waiting) {
+  if (terminal_ == nullptr) return;
+  if (waiting) {
+    Draw();
+  } else {
+    DrawIfDue();
+  }
+}
+
 void ProgressScreen::ResetSpinner(ScreenPhase phase) { spinnerCounters_[CounterIndex(phase)] = 0; }
 
 void ProgressScreen::ShowClosingScreen() {

@@ -46,6 +46,11 @@ class ProgressScreen {
   // A stop signal during a pause throws RunStopped.
   void ShowClosingScreen();
 
+  // Brings the terminal up to date before work that may keep the run a while: at once when the
+  // run is about to wait for a slow file (so the latest state stays shown while it waits),
+  // otherwise when a frame is due. Nothing without a terminal.
+  void DrawBeforeWait(bool waiting);
+
   // The console as the screen has written it.
   const Console& console() const { return console_; }
   // Whether the screen is shown on a terminal.

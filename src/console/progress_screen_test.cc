@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "console/console_view.h"
 #include "settings.h"
 
 namespace kestra {
@@ -70,6 +73,34 @@ void RunUpToTheClosing(ProgressScreen& screen) {
 bool BannerTextsAreTheDefaults() {
   return settings::bannerCreditLine1 == kDefaultBannerLine1 &&
          settings::bannerCreditLine2 == kDefaultBannerLine2;
+}
+
+// A view that keeps every frame it is asked to show, as text and colours.
+class RecordingView : public ConsoleView {
+ public:
+  explicit RecordingView(std::vector<std::string>& frames) : frames_(frames) {}
+  void Draw(const Console& console) override { frames_.push_back(Dump(console)); }
+
+ private:
+  std::vector<std::string>& frames_;
+};
+
+TEST(ProgressScreenTest, TheLatestStateIsDrawnBeforeAWaitForASlowFile) {
+  std::vector<std::string> frames;
+  ProgressScreen screen(std::make_unique<RecordingView>(frames));
+  Paint(screen);
+  ASSERT_EQ(frames.size(), 1u);  // the first frame is drawn at once
+  // Changes within a frame's interval wait for the next frame, which a wait would hold back.
+  screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
+  screen.ShowPhaseLabel(ScreenPhase::LogPhase, "001");
+  screen.DrawBeforeWait(true);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), Dump(screen.console()));
+  EXPECT_NE(frames.back().find("Reading ACTIVITY.001"), std::string::npos);
+
+  ProgressScreen modelOnly;
+  modelOnly.DrawBeforeWait(true);  // nothing to draw on, and no failure
+  EXPECT_FALSE(modelOnly.HasTerminal());
 }
 
 TEST(ProgressScreenTest, PaintedScreenMatchesTheGoldenCellByCell) {

@@ -3,6 +3,7 @@
 // log) on every path the processor has.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -227,9 +228,13 @@ TEST_F(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
       for (int kind = 0; kind < 3; ++kind) {
         std::string line = kind == 0 ? header : kind == 1 ? upload : terminator;
         line.insert(std::min(column, line.size()), marker);
-        const std::string log = "noise\r\n" + header + "\r\n" + line + "\r\n" + upload + "\r\n" +
-                                terminator + "\r\n" + line + "\r\n" + header + "\r\n" + upload +
-                                "\r\n" + line;
+        std::string log = "noise\r\n";
+        for (const std::string* part : std::initializer_list<const std::string*>{
+                 &header, &line, &upload, &terminator, &line, &header, &upload}) {
+          log += *part;
+          log += "\r\n";
+        }
+        log += line;
         ExpectSameOnEveryPath({log}, "marker at column " + std::to_string(column));
       }
     }
@@ -248,7 +253,11 @@ TEST_F(ScanPathsTest, LinesAroundTheReadersBufferEndGiveTheSameRun) {
     for (size_t shift = 0; shift < tail.size() + 3; ++shift) {
       std::string log = header;
       while (log.size() + upload.size() < kBuffer - shift) log += upload;
-      log += std::string(kBuffer - shift - log.size(), 'p') + "\r\n" + tail + upload + terminator;
+      log.append(kBuffer - shift - log.size(), 'p');
+      log += "\r\n";
+      log += tail;
+      log += upload;
+      log += terminator;
       ExpectSameOnEveryPath({log}, "shift " + std::to_string(shift));
     }
   }

@@ -26,6 +26,7 @@ constexpr std::string_view kUploadedBy = "@0E@ was uploaded by @0A@";
 constexpr std::string_view kThanks = "@0E@.....thanks@0A@ ";
 constexpr std::string_view kUploadEnd = "@0E@.";
 constexpr std::string_view kCallerAt = "(at)";
+constexpr std::string_view kCallerControl = "?";
 
 constexpr std::string_view kBlankLine = " ";
 constexpr std::string_view kNoUploads = "                     NO UPLOADS YET TODAY!";
@@ -53,15 +54,17 @@ constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its fo
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
-// Whether any of the 8 bytes of text from at is an "@": the one byte of a caller's text the
-// report rewrites.
+// Whether any of the 8 bytes of text from at is one the report rewrites in a caller's text: an
+// "@", a byte below 32 or a 127. (Each test is exact about whether any byte is one, though not
+// always about which.)
 bool WordHoldsRewrite(std::string_view text, size_t at) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x8080808080808080;
   uint64_t bytes;
   std::memcpy(&bytes, text.data() + at, sizeof bytes);
-  const uint64_t ats = bytes ^ ('@' * kOnes);  // 0 where a byte is "@"
-  return ((ats - kOnes) & ~ats & kHighBits) != 0;
+  const auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; };
+  const bool anyBelow32 = ((bytes - 32 * kOnes) & ~bytes & kHighBits) != 0;
+  return anyBelow32 || anyZero(bytes ^ ('@' * kOnes)) || anyZero(bytes ^ (127 * kOnes));
 }
 
 }  // namespace
@@ -74,7 +77,9 @@ void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
 
 // Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
-// @-code. Eight bytes without one are passed over at a time.
+// @-code, and each control byte (0 to 31, 127) as "?", so none reaches a caller's terminal;
+// bytes 128 to 255 are the PC characters callers see, and stay. Eight bytes that need neither
+// are passed over at a time.
 void ReportWriter::AppendCallerText(std::string_view text) {
   std::string& line = uploadLine_;
   size_t from = 0;
@@ -84,9 +89,10 @@ void ReportWriter::AppendCallerText(std::string_view text) {
       at += 8;
       continue;
     }
-    if (text[at] == '@') {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '@' || byte < 32 || byte == 127) {
       line.append(text.data() + from, at - from);
-      line.append(kCallerAt);
+      line.append(byte == '@' ? kCallerAt : kCallerControl);
       from = at + 1;
     }
     ++at;
@@ -97,7 +103,7 @@ void ReportWriter::AppendCallerText(std::string_view text) {
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
   uploadTotal_ = 0;
   const std::string name = std::string(reportPath) + std::string(kReportExtension);
-  report_ = &channels_.OpenForOutput(kReportChannel, name);
+  report_ = &channels_.OpenForReplacement(kReportChannel, name);
   LineWriter& report = *report_;
   screen_.ShowPhaseLabel(ScreenPhase::ReportPhase, reportPath);
   const std::string date = TakeDateStamp(clock());

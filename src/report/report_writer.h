@@ -20,17 +20,19 @@ class ReportWriter final : public UploadSink {
   // Writes on the report channel of channels and turns the report phase's spinner on screen.
   ReportWriter(ChannelTable& channels, ProgressScreen& screen);
 
-  // Creates reportPath + ".BBS" (emptying an earlier report), shows the report phase and
-  // writes the header with the DateStamp of the clock's next reading. Throws RunFailure on
-  // the report channel when that fails.
+  // Starts a new version of reportPath + ".BBS" (ChannelTable::OpenForReplacement: an earlier
+  // report stays as it was until FinishReport has written the whole new one), shows the report
+  // phase and writes the header with the DateStamp of the clock's next reading. Throws
+  // RunFailure on the report channel when that fails.
   void BeginReport(std::string_view reportPath, const LocalClock& clock);
 
-  // Writes the upload's line, "@" in the caller's texts written as "(at)", and counts it.
+  // Writes the upload's line, "@" in the caller's texts written as "(at)" and each control
+  // byte (0 to 31, 127) as "?", and counts it.
   void WriteUploadLine(const UploadEntry& entry);
   void TakeUpload(const UploadEntry& entry) override { WriteUploadLine(entry); }
 
   // Writes the no-uploads block when no upload line was written, then the footer with the
-  // total and clockStamp, and closes every channel.
+  // total and clockStamp, and closes every channel: the new report replaces the earlier one.
   void FinishReport(std::string_view clockStamp);
 
   uint64_t uploadTotal() const { return uploadTotal_; }

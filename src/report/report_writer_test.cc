@@ -76,6 +76,18 @@ TEST(ReportWriterTest, UploadLineFields) {
       {"bytes above 127 kept",
        {"\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
        "@0A@ \xE1\xE2.ZIP@0E@ was uploaded by @0A@J\x8E\x9A@0E@.....thanks@0A@ J\x8E\x9A@0E@."},
+      {"an escape sequence and a bell in the file name",
+       {"\x1b[2J\x07X.ZIP", "JOHN SMITH", "JOHN"},
+       "@0A@ ?[2J?X.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@."},
+      {"control bytes in the full name",
+       {"GAME.ZIP", "JO\tHN\r\nSM\x7fITH\x01\x1f", "JOHN"},
+       "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JO?HN??SM?ITH??@0E@.....thanks@0A@ JOHN@0E@."},
+      {"control bytes in the first name",
+       {"GAME.ZIP", "JOHN SMITH", std::string_view("\0\x1b\x0cJ\x7f", 5)},
+       "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ ???J?@0E@."},
+      {"control bytes beside @ and bytes above 127",
+       {"\x1b@\x80\xff\x7e", "\x7f@", "@\x1f\xb3"},
+       "@0A@ ?(at)\x80\xff~@0E@ was uploaded by @0A@?(at)@0E@.....thanks@0A@ (at)?\xb3@0E@."},
   };
   for (const auto& c : cases) {
     ReportFixture f;

@@ -13,6 +13,7 @@
 #include "console/progress_screen.h"
 #include "logs/activity_log.h"
 #include "report/error_log.h"
+#include "report/report_clash.h"
 #include "report/report_writer.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
@@ -30,7 +31,10 @@ struct Run {
       : context(runContext),
         screen(runContext.screen),
         channels(runContext.directory),
-        report(channels, runContext.screen) {}
+        report(channels, runContext.screen) {
+    channels.WatchWaits(
+        [this](FileWait wait) { screen.DrawBeforeWait(wait == FileWait::Waiting); });
+  }
 
   RunContext& context;
   ProgressScreen& screen;
@@ -55,10 +59,12 @@ void ScanLogs(Run& run) {
   }
 }
 
-// Closes the report first, so that a report that cannot be written out is what gets logged.
-bool ReportClosedWhole(Run& run) {
+// A failed or stopped run leaves the earlier report as it was: the new one is dropped. A report
+// written in place (a pipe, a device) is written out and closed instead, and one that cannot be
+// is what gets logged.
+bool ReportDropped(Run& run) {
   try {
-    run.channels.CloseChannel(kReportChannel);
+    run.channels.AbandonChannel(kReportChannel);
     return true;
   } catch (const RunFailure&) {
     return false;
@@ -85,15 +91,15 @@ void EndWithEntry(Run& run, const std::string& message) {
   run.screen.ClearConsole(kLeftForeground, kLeftBackground);
 }
 
-// A report that cannot be closed whole turns any exit into ReportNotWritten.
+// A report written in place that cannot be closed whole turns any exit into ReportNotWritten.
 void TakeExit(Run& run, FailureExit exit) {
-  if (!ReportClosedWhole(run)) exit = FailureExit::ReportNotWritten;
+  if (!ReportDropped(run)) exit = FailureExit::ReportNotWritten;
   const RunState& state = run.state;
   EndWithEntry(run, FailureMessage(exit, state.currentExtension, state.configuration.reportPath));
 }
 
 void TakeStopExit(Run& run, int signal) {
-  ReportClosedWhole(run);
+  ReportDropped(run);
   EndWithEntry(run, StopMessage(signal));
 }
 
@@ -112,6 +118,7 @@ RunOutcome RunProgram(RunContext& context) {
     state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];
+    RefuseReportOverRunFiles(run.channels, state.configuration);
     run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
     run.report.FinishReport(state.clockStamp);

@@ -52,14 +52,16 @@ TEST(RunProgramTest, StopSignalClosesFilesAndLogsTheStop) {
   RunFixture f;
   WriteBbs(f);
   f.dir.Write("KESTRA.ERR", "earlier\r\n");
+  f.dir.Write("NEWUP.BBS", "earlier report");
   stopSignal = SIGTERM;
   const int result = f.RunOnce();
   stopSignal = 0;
   EXPECT_EQ(result, SIGTERM);
   EXPECT_EQ(f.dir.Read("KESTRA.ERR"), "earlier\r\n" + ErrorEntry("KESTRA was stopped by SIGTERM"));
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_TRUE(report.starts_with("@CLS@ @NOSTOP@\r\n"));
-  EXPECT_EQ(report.size(), 249u);  // the header, written out before the stop
+  // The stop is seen at the first block read, and the earlier report stays whole.
+  EXPECT_EQ(f.dir.Read("NEWUP.BBS"), "earlier report");
+  EXPECT_EQ(f.dir.Names(), (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR",
+                                                     "KESTRA.EXC", "NEWUP.BBS"}));
 }
 
 TEST(RunProgramTest, EarlierRunsLeaveNoTrace) {
@@ -181,15 +183,17 @@ TEST(RunProgramTest, AllTwentyFiveSlotsNamingOneLog) {
   EXPECT_NE(report.find("A total of@0F@ 25 @0B@"), std::string::npos);
 }
 
-TEST(RunProgramTest, MissingSecondLogKeepsTheFirstLogsLines) {
+TEST(RunProgramTest, MissingSecondLogLeavesTheEarlierReportWhole) {
   RunFixture f;
   f.dir.Write("KESTRA.EXC", "3\r\n\r\n");
-  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");
   f.dir.Write("ACTIVITY.001", CrLfLines({kJane, Upload("ONE.ZIP", "5"), kEnd}));
   f.RunOnce();
-  const std::string report = f.dir.Read("NEWUP.BBS");
-  EXPECT_EQ(Uploads(report), std::vector<std::string>{"ONE.ZIP/JANE Q DOE/JANE"});
-  EXPECT_EQ(report.find("A total of"), std::string::npos);
+  const std::string earlier = f.dir.Read("NEWUP.BBS");
+  EXPECT_EQ(Uploads(earlier), std::vector<std::string>{"ONE.ZIP/JANE Q DOE/JANE"});
+  f.dir.Write("KESTRA.DAT", "NEWUP\r\n001\r\n002\r\n");
+  f.RunOnce();
+  EXPECT_EQ(f.dir.Read("NEWUP.BBS"), earlier);
   EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry("KESTRA could not find ACTIVITY.002"));
 }
 

@@ -2,12 +2,17 @@
 #include "textio/channel_table.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "base/run_failure.h"
 #include "textio/dos_name.h"
+#include "textio/file_lock.h"
+#include "textio/link_target.h"
+#include "textio/same_file.h"
 
 namespace kestra {
 
@@ -15,6 +20,9 @@ namespace {
 
 constexpr uint64_t kAppendSearchBytes = 128;
 constexpr char kCtrlZ = 26;
+// Another run holds the error log's lock for the moment its entry takes; a holder that keeps it
+// longer has hung, and the entry is written unlocked rather than not at all.
+constexpr std::chrono::milliseconds kAppendLockPatience{10000};
 
 }  // namespace
 
@@ -39,6 +47,11 @@ platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
   path = std::string(name);
   if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
   const std::filesystem::path resolved = ResolveDosName(directory_, name);
+  // Opening a named pipe waits for its other end: the screen shows the latest state first.
+  std::error_code notThere;
+  if (watcher_ && std::filesystem::is_fifo(std::filesystem::status(resolved, notThere))) {
+    watcher_(FileWait::Waiting);
+  }
   platform::FileHandle file = platform::kNoFile;
   if (const int error = platform::OpenFile(resolved, mode, file)) {
     throw RunFailure(channel, path, platform::ErrorText(error));
@@ -68,7 +81,7 @@ FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
   std::string path;
   const platform::FileHandle file = OpenFile(channel, name, platform::OpenMode::Read, path);
   Channel& slot = At(channel);
-  slot.reader = std::make_unique<FieldReader>(file, path, channel);
+  slot.reader = std::make_unique<FieldReader>(file, path, channel, &watcher_);
   return *slot.reader;
 }
 
@@ -84,7 +97,40 @@ LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
     }
   }
   Channel& slot = At(channel);
-  slot.writer = std::make_unique<LineWriter>(file, path, channel);
+  slot.writer = std::make_unique<LineWriter>(file, path, channel, &watcher_);
+  return *slot.writer;
+}
+
+LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name) {
+  Channel& slot = At(channel);
+  const std::string path(name);
+  if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
+  int loop = 0;
+  const std::filesystem::path target = FollowLinks(ResolveDosName(directory_, name), loop);
+  if (loop != 0) throw RunFailure(channel, path, platform::ErrorText(loop));
+  std::error_code missing;
+  const std::filesystem::file_status status = std::filesystem::status(target, missing);
+  std::optional<std::filesystem::perms> previous;
+  if (std::filesystem::exists(status)) {
+    // A pipe or a device cannot be replaced (and a directory is refused there).
+    if (!std::filesystem::is_regular_file(status)) return OpenForOutput(channel, name);
+    // As when the report was written in place, one the run may not write is refused; opening
+    // it for writing changes nothing in it.
+    std::string ignored;
+    platform::CloseFile(OpenFile(channel, name, platform::OpenMode::Write, ignored));
+    previous = status.permissions();
+  }
+  auto replacement = std::make_unique<ReplacementFile>();
+  platform::FileHandle file = platform::kNoFile;
+  if (const int error = replacement->Create(target, previous, file)) {
+    throw RunFailure(channel, path, platform::ErrorText(error));
+  }
+  if (!previous) {
+    platform::FileInfo info;
+    if (platform::FileInfoOf(file, info) == 0) slot.identity = info.identity;
+  }
+  slot.writer = std::make_unique<LineWriter>(file, path, channel, &watcher_);
+  slot.replacement = std::move(replacement);
   return *slot.writer;
 }
 
@@ -95,6 +141,9 @@ LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
     platform::CloseFile(file);
     throw RunFailure(channel, path, platform::ErrorText(error));
   };
+  // Overlapping runs take turns from finding the append point to the close, so that no entry
+  // is written over another.
+  LockFileWithin(file, kAppendLockPatience);
   platform::FileInfo info;
   if (const int error = platform::FileInfoOf(file, info)) fail(error);
   const uint64_t size = info.size;
@@ -110,7 +159,7 @@ LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
   }
   if (const int error = platform::SeekFile(file, start)) fail(error);
   Channel& slot = At(channel);
-  slot.writer = std::make_unique<LineWriter>(file, path, channel);
+  slot.writer = std::make_unique<LineWriter>(file, path, channel, &watcher_);
   return *slot.writer;
 }
 
@@ -126,12 +175,35 @@ LineWriter& ChannelTable::Writer(int channel) {
   return *slot.writer;
 }
 
+bool ChannelTable::NameOneFile(std::string_view first, std::string_view second) const {
+  return kestra::NameOneFile(directory_, first, second);
+}
+
 void ChannelTable::CloseChannel(int channel) {
   Channel& slot = At(channel);
   std::unique_ptr<FieldReader> reader = std::move(slot.reader);
   std::unique_ptr<LineWriter> writer = std::move(slot.writer);
+  // Destroyed on the way out, a replacement that was not committed is removed.
+  std::unique_ptr<ReplacementFile> replacement = std::move(slot.replacement);
   if (reader) reader->Close();
   if (writer) writer->Close();
+  if (replacement) {
+    if (const int error = replacement->Commit()) {
+      throw RunFailure(channel, writer->name(), platform::ErrorText(error));
+    }
+  }
+}
+
+void ChannelTable::AbandonChannel(int channel) {
+  Channel& slot = At(channel);
+  if (!slot.replacement) {
+    CloseChannel(channel);
+    return;
+  }
+  std::unique_ptr<LineWriter> writer = std::move(slot.writer);
+  std::unique_ptr<ReplacementFile> replacement = std::move(slot.replacement);
+  writer->Abandon();
+  replacement->Discard();
 }
 
 void ChannelTable::CloseAll() {

@@ -9,7 +9,9 @@
 
 #include "base/platform.h"
 #include "textio/field_reader.h"
+#include "textio/file_wait.h"
 #include "textio/line_writer.h"
+#include "textio/replacement_file.h"
 
 namespace kestra {
 
@@ -20,24 +22,45 @@ inline constexpr int kErrorLogChannel = 3;
 class ChannelTable {
  public:
   explicit ChannelTable(std::filesystem::path directory);
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  // Tells watcher before work on a channel's file that may keep the run a while: each block
+  // read, each wait for a slow file (a pipe, a terminal) to give or take bytes.
+  void WatchWaits(WaitWatcher watcher) { watcher_ = std::move(watcher); }
 
   // Opens an existing file for reading. Throws RunFailure when the file cannot be opened, is a
   // directory, or is already open on a channel.
   FieldReader& OpenForInput(int channel, std::string_view name);
   // Creates the file or empties an existing one.
   LineWriter& OpenForOutput(int channel, std::string_view name);
+  // Starts a new version of the file, which replaces it whole: what is written goes to a
+  // temporary file beside it (beside a symbolic link's target), which CloseChannel flushes to
+  // the disk and renames over the file and AbandonChannel removes; until then the file is as it
+  // was. The new version keeps the old one's permission bits. A file that exists and is not a
+  // plain file (a pipe, a device) is written in place, as OpenForOutput does. Throws RunFailure
+  // when the temporary file cannot be made, or when the file exists and may not be written.
+  LineWriter& OpenForReplacement(int channel, std::string_view name);
   // Creates the file or continues after its text: at the first Ctrl-Z among its last 128
-  // bytes, otherwise at its end. The file is not shortened.
+  // bytes, otherwise at its end. The file is not shortened. The file is locked against other
+  // runs from before the append point is found until it is closed; a lock that cannot be had
+  // (no locks on the file system, or another holder for seconds) leaves it unlocked.
   LineWriter& OpenForAppend(int channel, std::string_view name);
 
   // The open reader or writer of a channel. Throws RunFailure when it is not open that way.
   FieldReader& Reader(int channel);
   LineWriter& Writer(int channel);
   bool IsOpen(int channel) const;
+  // Whether the two names are one file, in the run's directory (textio/same_file.h).
+  bool NameOneFile(std::string_view first, std::string_view second) const;
 
-  // Closes the channel if it is open. Throws RunFailure when writing out or closing fails;
-  // the channel is closed all the same.
+  // Closes the channel if it is open; a replacement becomes the file. Throws RunFailure when
+  // writing out, closing or replacing fails; the channel is closed all the same (a replacement
+  // that fails is removed).
   void CloseChannel(int channel);
+  // Closes the channel without a replacement becoming the file: the temporary file is removed
+  // and the file stays as it was. A channel that is no replacement is closed as by CloseChannel.
+  void AbandonChannel(int channel);
   // Closes every open channel, writers first written out; throws the first failure after all
   // are closed.
   void CloseAll();
@@ -46,6 +69,7 @@ class ChannelTable {
   struct Channel {
     std::unique_ptr<FieldReader> reader;
     std::unique_ptr<LineWriter> writer;
+    std::unique_ptr<ReplacementFile> replacement;  // the new version the writer writes
     platform::FileIdentity identity;
   };
 
@@ -54,6 +78,7 @@ class ChannelTable {
   Channel& At(int channel);
 
   std::filesystem::path directory_;
+  WaitWatcher watcher_;
   std::array<Channel, 256> channels_;
 };
 

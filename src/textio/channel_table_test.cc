@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/run_failure.h"
 #include "support/scratch_directory.h"
@@ -47,6 +50,53 @@ TEST(ChannelTableTest, AppendStartsAtCtrlZInLast128Bytes) {
     AppendLine(dir, "NEW");
     EXPECT_EQ(dir.Read("KESTRA.ERR"), c.after) << c.name;
   }
+}
+
+TEST(ChannelTableTest, AnAppendHoldsTheFilesLockUntilItIsClosed) {
+  ScratchDirectory dir;
+  ChannelTable channels(dir.path());
+  channels.OpenForAppend(kErrorLogChannel, "KESTRA.ERR").PrintText("entry", ItemEnd::LineEnd);
+  platform::FileHandle other = platform::kNoFile;
+  ASSERT_EQ(platform::OpenFile(dir.path() / "KESTRA.ERR", platform::OpenMode::Read, other), 0);
+  bool locked = false;
+  EXPECT_EQ(platform::TryLockFile(other, locked), EWOULDBLOCK);
+  channels.CloseChannel(kErrorLogChannel);
+  EXPECT_EQ(platform::TryLockFile(other, locked), 0);
+  EXPECT_TRUE(locked);
+  platform::CloseFile(other);
+}
+
+TEST(ChannelTableTest, OverlappingAppendsKeepEveryLine) {
+  ScratchDirectory dir;
+  dir.Write("KESTRA.ERR", "old\r\n\x1a");
+  constexpr int kWriters = 8;
+  constexpr int kLines = 50;
+  std::vector<std::thread> writers;
+  writers.reserve(kWriters);
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&dir, w] {
+      for (int i = 0; i < kLines; ++i) {
+        AppendLine(dir, "writer " + std::to_string(w) + " line " + std::to_string(i));
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  const std::string log = dir.Read("KESTRA.ERR");
+  ASSERT_TRUE(log.starts_with("old\r\n"));
+  std::vector<std::string> lines;
+  for (size_t at = 5, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  std::vector<std::string> expected;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kLines; ++i) {
+      expected.push_back("writer " + std::to_string(w) + " line " + std::to_string(i));
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(log.ends_with("\r\n"));
 }
 
 TEST(ChannelTableTest, OutputEmptiesAnEarlierFile) {

@@ -19,14 +19,21 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-FieldReader::FieldReader(platform::FileHandle file, std::string name, int channel)
+FieldReader::FieldReader(platform::FileHandle file, std::string name, int channel,
+                         const WaitWatcher* watcher)
     : file_(file),
       name_(std::move(name)),
       channel_(channel),
+      watcher_(watcher),
       storage_(new char[kBufferedLookBehind + kBlockSize +
                         std::max(kLineBytePadding, kBufferedLookAhead)]()),
       buffer_(storage_.get() + kBufferedLookBehind),
-      lineEnds_(new uint32_t[kIndexSpan + 4]) {}
+      lineEnds_(new uint32_t[kIndexSpan + 4]) {
+  platform::FileInfo info;
+  if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
+    waitsForData_ = platform::UseWithoutWaiting(file_) == 0;
+  }
+}
 
 FieldReader::~FieldReader() {
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
@@ -41,9 +48,12 @@ void FieldReader::Close() {
 
 void FieldReader::Fail(std::string_view reason) const { throw RunFailure(channel_, name_, reason); }
 
-// A read can wait on a slow file (a pipe, a network mount): a stop signal that interrupts it
-// ends the wait.
+// Every loop of the reader that can run long without returning a value (NULs dropped from a
+// device or a sparse file that never ends, a line of spaces, a wait on a pipe) comes here once
+// per block, so the stop flag is looked at here and not per byte.
 bool FieldReader::Refill() {
+  ThrowIfStopped();
+  if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
     size_t got = 0;
     const int error = platform::ReadFile(file_, buffer_, kBlockSize, got);
@@ -54,6 +64,10 @@ bool FieldReader::Refill() {
       return true;
     }
     if (error == 0) return false;
+    if (error == EAGAIN && waitsForData_) {
+      if (!WaitForFile(file_, false, watcher_)) ThrowIfStopped();
+      continue;
+    }
     if (error != EINTR) Fail(platform::ErrorText(error));
     ThrowIfStopped();
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "textio/file_wait.h"
 
 namespace kestra {
 
@@ -23,15 +24,17 @@ inline constexpr size_t kBufferedLookAhead = 128;
 class FieldReader {
  public:
   // Takes ownership of file, open for reading; name is used in failure messages. channel is the
-  // channel number reported with a failure.
-  FieldReader(platform::FileHandle file, std::string name, int channel);
+  // channel number reported with a failure. watcher, when given, is told before each block is
+  // read and before each wait for a slow file (a pipe, a terminal), and must outlive the reader.
+  FieldReader(platform::FileHandle file, std::string name, int channel,
+              const WaitWatcher* watcher = nullptr);
   ~FieldReader();
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
 
   // One whole line without its line end. Throws RunFailure when no byte remains before the
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
-  // A stop signal that interrupts a read of the file throws RunStopped.
+  // A stop signal throws RunStopped at the next block read or while a slow file is waited for.
   // The view stays valid until the next call on this reader.
   std::string_view ReadLine() {
     // The usual line: its CR is the next one indexed (the index stays ahead of the read
@@ -112,6 +115,8 @@ class FieldReader {
   platform::FileHandle file_;
   std::string name_;
   int channel_;
+  const WaitWatcher* watcher_;
+  bool waitsForData_ = false;  // not a file on disk: read without waiting, waits polled
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // kBufferedLookBehind bytes into storage_
   size_t pos_ = 0;

@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <csignal>
+
 #include "base/run_failure.h"
+#include "base/stop_signal.h"
 #include "support/field_reader_model.h"
 #include "support/unnamed_file.h"
 
@@ -24,7 +31,7 @@ std::string TakeBufferedLine(FieldReader& reader) {
   const size_t end = view.find_first_of(std::string_view("\0\n\r\x1a", 4));
   if (end != std::string_view::npos && view[end] == '\r' && end + 1 < view.size() &&
       end <= kMaxValueLength) {
-    const std::string line(view.substr(0, end));
+    std::string line(view.substr(0, end));
     reader.SkipBuffered(end + 1 + (view[end + 1] == '\n'));
     return line;
   }
@@ -194,6 +201,75 @@ TEST(FieldReaderTest, LinesOfOddBytesAcrossBlocks) {
     }
   }
 }
+
+#ifndef _WIN32
+// A device or a sparse file of NULs never ends a line: the stop is seen at the next block.
+TEST(FieldReaderTest, AStopEndsAReadThatOnlyEverFindsNuls) {
+  for (const bool field : {false, true}) {
+    platform::FileHandle zero = platform::kNoFile;
+    ASSERT_EQ(platform::OpenFile("/dev/zero", platform::OpenMode::Read, zero), 0);
+    int blocks = 0;
+    const WaitWatcher watcher = [&blocks](FileWait wait) {
+      if (wait == FileWait::NextBlock && ++blocks == 4) stopSignal = SIGTERM;
+    };
+    FieldReader reader(zero, "ACTIVITY.001", 1, &watcher);
+    try {
+      if (field) {
+        reader.ReadField();
+      } else {
+        reader.ReadLine();
+      }
+      ADD_FAILURE() << "a value was read";
+    } catch (const RunStopped& stopped) {
+      EXPECT_EQ(stopped.signal, SIGTERM);
+    }
+    stopSignal = 0;
+    EXPECT_EQ(blocks, 4) << (field ? "ReadField" : "ReadLine");
+  }
+}
+
+// A pipe with nothing to give: the screen is told before the wait, and a stop ends the wait;
+// bytes that come during the wait are read.
+TEST(FieldReaderTest, AWaitForAPipeTellsTheWatcherAndEndsAtAStop) {
+  static const struct {
+    const char* name;
+    bool stop;  // the stop comes during the wait, else another line and the end of the pipe
+  } cases[] = {{"stop", true}, {"more bytes", false}};
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string first = "08:14 first line\r\n";
+    ASSERT_EQ(write(ends[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    std::vector<FileWait> told;
+    const WaitWatcher watcher = [&](FileWait wait) {
+      told.push_back(wait);
+      if (wait != FileWait::Waiting) return;
+      if (c.stop) {
+        stopSignal = SIGTERM;
+      } else {
+        EXPECT_EQ(write(ends[1], "second\r\n", 8), 8);
+        close(ends[1]);
+        ends[1] = -1;
+      }
+    };
+    FieldReader reader(ends[0], "ACTIVITY.001", 1, &watcher);
+    EXPECT_EQ(reader.ReadLine(), "08:14 first line") << c.name;
+    if (c.stop) {
+      EXPECT_THROW(reader.AtEnd(), RunStopped) << c.name;
+      stopSignal = 0;
+    } else {
+      EXPECT_EQ(reader.ReadLine(), "second") << c.name;
+      EXPECT_TRUE(reader.AtEnd()) << c.name;
+    }
+    if (ends[1] >= 0) close(ends[1]);
+    const std::vector<FileWait> expected =
+        c.stop ? std::vector<FileWait>{FileWait::NextBlock, FileWait::NextBlock, FileWait::Waiting}
+               : std::vector<FileWait>{FileWait::NextBlock, FileWait::NextBlock, FileWait::Waiting,
+                                       FileWait::NextBlock};
+    EXPECT_EQ(told, expected) << c.name;
+  }
+}
+#endif
 
 TEST(FieldReaderTest, LinesTakenInPlaceOrReadOddlyMatchReadLine) {
   // The same text read with ReadLine, with ReadOddLine and with lines taken from BufferedBytes,

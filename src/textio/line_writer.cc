@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/run_failure.h"
+#include "base/stop_signal.h"
 
 namespace kestra {
 
@@ -16,8 +17,18 @@ constexpr std::string_view kZoneSpaces = "              ";
 
 }  // namespace
 
-LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel)
-    : file_(file), name_(std::move(name)), channel_(channel), buffer_(new char[kBlockSize]) {}
+LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
+                       const WaitWatcher* watcher)
+    : file_(file),
+      name_(std::move(name)),
+      channel_(channel),
+      watcher_(watcher),
+      buffer_(new char[kBlockSize]) {
+  platform::FileInfo info;
+  if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
+    waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
+  }
+}
 
 LineWriter::~LineWriter() {
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
@@ -58,7 +69,15 @@ int LineWriter::WriteOut() {
   while (done < used_) {
     size_t wrote = 0;
     error = platform::WriteFile(file_, buffer_.get() + done, used_ - done, wrote);
-    if (error == EINTR) continue;
+    // A pipe whose reader does not read: the wait, and any interrupted write, ends at a stop.
+    if (error == EAGAIN && waitsForRoom_) {
+      if (!WaitForFile(file_, true, watcher_)) {
+        error = EINTR;
+        break;
+      }
+      continue;
+    }
+    if (error == EINTR && stopSignal == 0) continue;
     if (error != 0) break;
     done += wrote;
   }
@@ -94,6 +113,13 @@ void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
   } while (number != 0);
   *--p = ' ';
   PrintText(std::string_view(p, static_cast<size_t>(digits + sizeof digits - p)), end);
+}
+
+void LineWriter::Abandon() {
+  used_ = 0;
+  if (file_ == platform::kNoFile) return;
+  platform::CloseFile(file_);
+  file_ = platform::kNoFile;
 }
 
 void LineWriter::Close() {

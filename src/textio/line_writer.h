@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "textio/file_wait.h"
 #include "textio/item_end.h"
 
 namespace kestra {
@@ -16,8 +17,12 @@ namespace kestra {
 class LineWriter {
  public:
   // Takes ownership of file, open for writing at the position where text is to start; name is
-  // used in failure messages and channel is reported with a failure.
-  LineWriter(platform::FileHandle file, std::string name, int channel);
+  // used in failure messages and channel is reported with a failure. A file that is not on a
+  // disk (a pipe, a device) is written without blocking: when it has no room the writer tells
+  // watcher (when given; it must outlive the writer) and waits, and a stop signal ends the wait
+  // as a failed write ("Interrupted system call").
+  LineWriter(platform::FileHandle file, std::string name, int channel,
+             const WaitWatcher* watcher = nullptr);
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -41,6 +46,8 @@ class LineWriter {
   // Writes out what is buffered and releases the file, even when writing fails; throws
   // RunFailure when any of it fails. A second call does nothing.
   void Close();
+  // Releases the file without writing out what is buffered. Nothing fails.
+  void Abandon();
 
   // Bytes of code 32 or above written since the last CR, modulo 256.
   uint8_t column() const;
@@ -60,6 +67,8 @@ class LineWriter {
   platform::FileHandle file_;
   std::string name_;
   int channel_;
+  const WaitWatcher* watcher_;
+  bool waitsForRoom_ = false;  // not a file on disk: written without waiting, waits polled
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte

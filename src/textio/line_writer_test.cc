@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/run_failure.h"
+#include "base/stop_signal.h"
 #include "support/scratch_directory.h"
 
 namespace kestra {
@@ -146,6 +154,58 @@ TEST(LineWriterTest, FullDeviceFailsAtCloseNamingTheFile) {
   }
   writer.Close();  // already closed: nothing more to fail
 }
+
+#ifndef _WIN32
+// A report that is a pipe: a reader that reads gets every byte however often the writer has to
+// wait for room, and a stop signal ends a wait for a reader that does not read.
+TEST(LineWriterTest, APipeIsWaitedForUntilAStop) {
+  static const struct {
+    const char* name;
+    bool reader;  // someone reads the pipe; else nobody does and a stop comes
+  } cases[] = {{"a reader", true}, {"no reader, a stop", false}};
+  const std::string text(300000, 'x');
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string received;
+    std::thread reader;
+    if (c.reader) {
+      reader = std::thread([&] {
+        char block[4096];
+        for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;) {
+          received.append(block, static_cast<size_t>(got));
+        }
+      });
+    }
+    int waits = 0;
+    const WaitWatcher watcher = [&](FileWait wait) {
+      if (wait != FileWait::Waiting) return;
+      ++waits;
+      if (!c.reader) stopSignal = SIGTERM;
+    };
+    std::string failure;
+    {
+      LineWriter writer(ends[1], "NEWUP.BBS", 2, &watcher);
+      try {
+        writer.PrintText(text, ItemEnd::LineEnd);
+        writer.Close();
+      } catch (const RunFailure& failed) {
+        failure = failed.what();
+      }
+    }
+    stopSignal = 0;
+    if (c.reader) {
+      reader.join();
+      EXPECT_EQ(failure, "") << c.name;
+      EXPECT_EQ(received, text + "\r\n") << c.name;
+    } else {
+      EXPECT_EQ(failure, "'NEWUP.BBS': Interrupted system call") << c.name;
+      EXPECT_EQ(waits, 1) << c.name;
+    }
+    close(ends[0]);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kestra

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "view/view_error.h"
+#include "view/view_host.h"
 #include "view/whole_file.h"
 
 namespace kestra {
@@ -26,7 +27,7 @@ void RowSpool::Append(std::string_view text) {
     return;
   }
   if (file_ == nullptr) {
-    file_ = std::tmpfile();
+    file_ = OpenTemporaryFile();
     if (file_ == nullptr) throw SpoolFailure(errno);
     if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
       throw SpoolFailure(errno);

@@ -13,10 +13,13 @@
 #include "view/html_page.h"
 #include "view/key_wait.h"
 #include "view/pause_prompt.h"
+#if KESTRA_VIEW_PNG
 #include "view/png_picture.h"
+#endif
 #include "view/row_spool.h"
 #include "view/terminal_writer.h"
 #include "view/view_error.h"
+#include "view/view_host.h"
 #include "view/view_options.h"
 #include "view/whole_file.h"
 
@@ -33,12 +36,6 @@ void WriteError(std::string_view text) { (void)::write(STDERR_FILENO, text.data(
 
 void ReportError(std::string_view message) {
   WriteError(std::string(kProgramName) + ": " + std::string(message) + "\n");
-}
-
-// A terminal that understands escape sequences.
-bool IsTerminal(int fd) {
-  const char* term = std::getenv("TERM");
-  return ::isatty(fd) == 1 && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
 // NO_COLOR set to any non-empty value turns colour off.
@@ -68,13 +65,13 @@ void WaitAtPause(std::string& textSoFar, TextColour colour, std::size_t column, 
 }
 
 void ShowOnScreen(const ViewOptions& options, std::string_view boardName) {
-  const bool terminal = IsTerminal(STDOUT_FILENO);
+  const bool terminal = ShowsEscapes(STDOUT_FILENO);
   const bool colour = options.colour == ColourChoice::Always ||
                       (options.colour == ColourChoice::Auto && terminal && ColourWanted());
   const TerminalStyle style{colour, terminal};
   // A pause needs someone at a terminal to see the screen and press the key, and a keyboard
   // that is not busy sending the file.
-  const bool pauses = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 1 &&
+  const bool pauses = IsInteractive(STDOUT_FILENO) && IsInteractive(STDIN_FILENO) &&
                       options.file != kStandardInputName;
   PauseHandler onPause;
   if (pauses) {
@@ -116,6 +113,7 @@ void WriteHtmlPage(const ViewOptions& options, std::string_view boardName) {
   WriteOut(rows);
 }
 
+#if KESTRA_VIEW_PNG
 // The picture needs every row since the last clear, but only while it can still be drawn:
 // past the tallest picture rows are counted and dropped, unless a later clear starts over.
 void WritePicture(const ViewOptions& options, std::string_view boardName) {
@@ -134,6 +132,12 @@ void WritePicture(const ViewOptions& options, std::string_view boardName) {
   }
   WriteWholeFile(options.pngPath, picture);
 }
+#else
+// This build has no libansilove to draw with.
+void WritePicture(const ViewOptions&, std::string_view) {
+  throw ViewError("--png is not available in this build: it was built without libansilove");
+}
+#endif
 
 int RunView(const ViewOptions& options) {
   if (options.help) {
@@ -162,6 +166,7 @@ int RunView(const ViewOptions& options) {
 }  // namespace
 
 int RunView(int argc, char** argv) {
+  UseBinaryStandardStreams();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     return RunView(ParseViewOptions(args));

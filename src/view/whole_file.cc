@@ -14,6 +14,13 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
+// Files are read and written as bytes, and not handed to programs the viewer might start.
+#ifdef _WIN32
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 // Closes a descriptor on every way out.
 class FileDescriptor {
  public:
@@ -45,7 +52,7 @@ ViewError Failure(std::string_view verb, std::string_view name, int error) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | kOpenFlags));
   if (file.get() < 0) throw Failure("cannot read", Quoted(path), errno);
   std::string bytes;
   std::size_t size = 0;
@@ -69,7 +76,7 @@ std::string FileNameForMessages(const std::string& path) {
 
 void ReadInBlocks(const std::string& path, const std::function<bool(std::string_view)>& onBlock) {
   const bool standardInput = path == "-";
-  FileDescriptor file(standardInput ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(standardInput ? -1 : ::open(path.c_str(), O_RDONLY | kOpenFlags));
   const int fd = standardInput ? STDIN_FILENO : file.get();
   const std::string name = FileNameForMessages(path);
   if (fd < 0) throw Failure("cannot read", name, errno);
@@ -98,7 +105,7 @@ void WriteAll(int fd, std::string_view bytes, std::string_view name) {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
   if (file.get() < 0) throw Failure("cannot write", Quoted(path), errno);
   WriteAll(file.get(), bytes, Quoted(path));
   if (const int error = file.Close(); error != 0)

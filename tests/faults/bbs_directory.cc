@@ -22,6 +22,16 @@ ProcessResult BbsDirectory::Run(ErrorOutput errorOutput) {
   return result;
 }
 
+std::vector<std::string> BbsDirectory::FilesBeside(std::string_view name,
+                                                   std::string_view under) const {
+  std::vector<std::string> beside;
+  const std::string prefix = std::string(name) + ".";
+  for (const std::string& entry : Names(under)) {
+    if (entry.starts_with(prefix)) beside.push_back(entry);
+  }
+  return beside;
+}
+
 std::string CheckFinishedReport(std::string_view report, std::string_view body, uint64_t total,
                                 const RunClock& clock) {
   // The footer around the run's clock stamp, which the test cannot know.

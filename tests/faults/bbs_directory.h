@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "faults/bbs_files.h"
 #include "faults/kestra_process.h"
@@ -22,6 +23,9 @@ class BbsDirectory : public kestra::testing::ScratchDirectory {
   // Runs kestra here to its end; clock() then spans the run.
   ProcessResult Run(ErrorOutput errorOutput = ErrorOutput::Captured);
   const RunClock& clock() const { return clock_; }
+  // The names beside name (in the directory, or in its subdirectory under) that begin with it
+  // and a dot: the temporary files of a report being written, or left behind by a killed run.
+  std::vector<std::string> FilesBeside(std::string_view name, std::string_view under = {}) const;
 
  private:
   RunClock clock_;

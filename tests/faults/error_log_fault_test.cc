@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "faults/bbs_directory.h"
 
@@ -28,7 +30,7 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsOneLineOnStandardError) {
        "No space left on device"},
   };
   for (const auto& c : cases) {
-    // The second log is missing after the report has its header and first log's line.
+    // The second log is missing after the new report has its header and first log's line.
     BbsDirectory bbs;
     bbs.WriteConfiguration("001,002");
     bbs.Write("ACTIVITY.001", kFirstLog);
@@ -39,8 +41,8 @@ TEST(ErrorLogFaults, UnwritableErrorLogIsOneLineOnStandardError) {
     EXPECT_EQ(result.err,
               "kestra: cannot write the error log: 'KESTRA.ERR': " + std::string(c.reason) + "\n")
         << c.name;
-    EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "")
-        << c.name;
+    EXPECT_FALSE(bbs.Exists("NEWUP.BBS")) << c.name;
+    EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{}) << c.name;
   }
 }
 
@@ -98,7 +100,43 @@ TEST(ErrorLogFaults, UnwritableErrorLogWithStandardErrorClosed) {
   const ProcessResult result = bbs.Run(ErrorOutput::ClosedPipe);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, bbs.clock()), "");
+  EXPECT_FALSE(bbs.Exists("NEWUP.BBS"));
+}
+
+// Failed runs that overlap take turns at the error log: every entry is kept whole, after the
+// earlier ones, and none is written over another.
+TEST(ErrorLogFaults, OverlappingFailedRunsKeepEveryEntry) {
+  constexpr int kRuns = 200;
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");  // and no ACTIVITY.001
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  bbs.Write("NEWUP.BBS", "report of an earlier run\r\n");
+  RunClock clock;
+  std::vector<std::unique_ptr<KestraProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(std::make_unique<KestraProcess>(bbs.path()));
+  for (auto& run : runs) EXPECT_EQ(run->Wait().exitStatus, 0);
+  clock.Stop();
+  const std::string log = bbs.Read("KESTRA.ERR");
+  ASSERT_TRUE(log.starts_with(kEarlierEntries));
+  const std::vector<std::string> lines = clock.ErrorLines("KESTRA could not find ACTIVITY.001");
+  const std::string rule = std::string(79, '-') + "\r\n";
+  int entries = 0;
+  size_t at = kEarlierEntries.size();
+  while (at < log.size()) {
+    bool whole = false;
+    for (const std::string& line : lines) {
+      if (log.compare(at, line.size() + rule.size(), line + rule) == 0) {
+        at += line.size() + rule.size();
+        whole = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(whole) << "entry " << entries + 1 << " is not whole: " << log.substr(at, 200);
+    ++entries;
+  }
+  EXPECT_EQ(entries, kRuns);
+  EXPECT_EQ(bbs.Read("NEWUP.BBS"), "report of an earlier run\r\n");
+  EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{});
 }
 
 }  // namespace

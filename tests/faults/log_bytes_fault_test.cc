@@ -69,9 +69,17 @@ TEST(LogBytes, HostileBytesFollowTheLineRules) {
        "08:14 J\x80\xFF [\xB3] 12/23/26\r\n" + LogUploadLine("\x01\x7F\x80\xE9\xFF\t.Z", 1) +
            "\r\n" + EveryOtherByte() + "\r\n" + LogUploadLine("B.ZIP", 2) + "\r\n" + kTerminator +
            "\r\n" + "\x1A" + LogCall("BOB SMITH", {LogUploadLine("NEVER.ZIP", 1)}),
-       ReportUploadLine("\x01\x7F\x80\xE9\xFF\t.Z", "J\x80\xFF", "J\x80\xFF") +
+       ReportUploadLine("??\x80\xE9\xFF?.Z", "J\x80\xFF", "J\x80\xFF") +
            ReportUploadLine("B.ZIP", "J\x80\xFF", "J\x80\xFF"),
        2},
+      {"an escape sequence and a bell in a file name",
+       LogCall("JANE DOE", {LogUploadLine("\x1b[2J\x07X.ZIP", 3)}),
+       ReportUploadLine("?[2J?X.ZIP", "JANE DOE", "JANE"), 1},
+      {"control bytes in the caller's full and first names",
+       "08:14 J\x1b"
+       "A\tNE\x07 D\x7fOE [ANYTOWN, USA] 12/23/26\r\n" +
+           LogUploadLine("A.ZIP", 1) + "\r\n" + kTerminator + "\r\n",
+       ReportUploadLine("A.ZIP", "J?A?NE? D?OE", "J?A?NE?"), 1},
       {"a line of 32767 bytes inside a call",
        LogCall("JANE DOE", {std::string(32767, 'x'), LogUploadLine("A.ZIP", 1)}),
        ReportUploadLine("A.ZIP", "JANE DOE", "JANE"), 1},
@@ -89,18 +97,18 @@ TEST(LogBytes, HostileBytesFollowTheLineRules) {
   }
 }
 
-// A 100 MiB line without a line end fails as a line too long, with the exit in force.
+// A 100 MiB line without a line end fails as a line too long, with the exit in force, and no
+// report is written.
 TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
   static const struct {
     const char* name;
     std::string before;  // what the log holds before the long line
     const char* message;
-    std::string body;
   } cases[] = {
-      {"the whole log", "", "KESTRA could not find ACTIVITY.001", ""},
+      {"the whole log", "", "KESTRA could not find ACTIVITY.001"},
       {"inside a call",
        "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n" + LogUploadLine("A.ZIP", 1) + "\r\n",
-       "KESTRA could not read ACTIVITY.001", ReportUploadLine("A.ZIP", "JANE DOE", "JANE")},
+       "KESTRA could not read ACTIVITY.001"},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -109,7 +117,9 @@ TEST(LogBytes, HundredMebibyteLineWithoutLineEnd) {
     const ProcessResult result = bbs.Run();
     EXPECT_EQ(result.exitStatus, 0) << c.name;
     EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "") << c.name;
-    EXPECT_EQ(CheckReportPrefix(bbs.Read("NEWUP.BBS"), c.body, bbs.clock()), "") << c.name;
+    EXPECT_EQ(bbs.Names(),
+              (std::vector<std::string>{"ACTIVITY.001", "KESTRA.DAT", "KESTRA.ERR", "KESTRA.EXC"}))
+        << c.name;
   }
 }
 

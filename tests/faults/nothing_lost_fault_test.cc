@@ -1,5 +1,6 @@
-// Every way a run can end leaves KESTRA.ERR's earlier entries as they were and the report
-// either untouched or holding exactly its header and the upload lines written before the end.
+// Every way a run can end leaves KESTRA.ERR's earlier entries as they were, and the report either
+// the complete new one or, whenever the run fails, the earlier one byte for byte (or none, when
+// there was none); no temporary file is left beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,20 +13,19 @@ namespace kestra::faults {
 namespace {
 
 const std::string kOldReport = "report of an earlier run\r\n";
-const std::string kSecondLogLine = ReportUploadLine("QMODEM.ZIP", "BOB SMITH", "BOB");
 const std::string kSecondLogStart = "Wildcat! activity log, node 2\r\n" +
                                     LogCall("BOB SMITH", {LogUploadLine("QMODEM.ZIP", 12)}) +
                                     "09:40 SUE LEE [DALLAS, TX] 12/23/26\r\n";
 
-enum class ReportAfter { Untouched, HeaderAndLines, Finished };
+enum class ReportAfter { Untouched, Finished };
 
-TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
+TEST(NothingLost, EachEndKeepsEarlierEntriesAndTheEarlierOrTheWholeNewReport) {
   static const struct {
     const char* name;
     std::function<void(BbsDirectory&)> setUp;
     const char* message;  // the new entry's message, or "" for none
     ReportAfter report;
-    std::string lines;  // the upload lines expected after the header
+    std::string lines;  // the upload lines of a finished report
   } cases[] = {
       {"finished run",
        [](BbsDirectory& d) {
@@ -81,21 +81,21 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002", ReportAfter::Untouched, ""},
       {"second log empty",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
          d.Write("ACTIVITY.002", "");
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002", ReportAfter::Untouched, ""},
       {"second log a directory",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
          d.Write("ACTIVITY.001", kFirstLog);
          std::filesystem::create_directory(d.path() / "ACTIVITY.002");
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002", ReportAfter::Untouched, ""},
       {"line of 32768 bytes inside a call",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -103,8 +103,7 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.002", kSecondLogStart + std::string(32768, 'x') + "\r\n" +
                                      LogUploadLine("NEVER.ZIP", 1) + "\r\n");
        },
-       "KESTRA could not read ACTIVITY.002", ReportAfter::HeaderAndLines,
-       kFirstLogReportLine + kSecondLogLine},
+       "KESTRA could not read ACTIVITY.002", ReportAfter::Untouched, ""},
       {"line of 32768 bytes between calls",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -113,8 +112,7 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
                                      std::string(32768, 'x') + "\r\n" +
                                      LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
        },
-       "KESTRA could not read ACTIVITY.002", ReportAfter::HeaderAndLines,
-       kFirstLogReportLine + kSecondLogLine},
+       "KESTRA could not read ACTIVITY.002", ReportAfter::Untouched, ""},
       {"line of 32768 bytes before the first call",
        [](BbsDirectory& d) {
          d.WriteConfiguration("001,002");
@@ -122,34 +120,33 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndWrittenLines) {
          d.Write("ACTIVITY.002", "node 2\r\n" + std::string(32768, 'x') + "\r\n" +
                                      LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
        },
-       "KESTRA could not find ACTIVITY.002", ReportAfter::HeaderAndLines, kFirstLogReportLine},
+       "KESTRA could not find ACTIVITY.002", ReportAfter::Untouched, ""},
   };
   for (const auto& c : cases) {
-    BbsDirectory bbs;
-    bbs.Write("KESTRA.ERR", kEarlierEntries);
-    bbs.Write("NEWUP.BBS", kOldReport);
-    c.setUp(bbs);
-    const ProcessResult result = bbs.Run();
-    EXPECT_EQ(result.exitStatus, 0) << c.name;
-    EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
-    const std::string log = bbs.Read("KESTRA.ERR");
-    if (std::string(c.message).empty()) {
-      EXPECT_EQ(log, kEarlierEntries) << c.name;
-    } else {
-      EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, log, c.message, bbs.clock()), "") << c.name;
-    }
-    const std::string report = bbs.Read("NEWUP.BBS");
-    switch (c.report) {
-      case ReportAfter::Untouched:
-        EXPECT_EQ(report, kOldReport) << c.name;
-        break;
-      case ReportAfter::HeaderAndLines:
-        EXPECT_EQ(CheckReportPrefix(report, c.lines, bbs.clock()), "") << c.name;
-        break;
-      case ReportAfter::Finished:
-        EXPECT_EQ(CheckFinishedReport(report, c.lines, 1, bbs.clock()), "") << c.name;
-        break;
+    for (const bool earlierReport : {true, false}) {
+      const std::string name = std::string(c.name) + (earlierReport ? "" : ", no earlier report");
+      BbsDirectory bbs;
+      bbs.Write("KESTRA.ERR", kEarlierEntries);
+      if (earlierReport) bbs.Write("NEWUP.BBS", kOldReport);
+      c.setUp(bbs);
+      const ProcessResult result = bbs.Run();
+      EXPECT_EQ(result.exitStatus, 0) << name;
+      EXPECT_EQ(result.out, "") << name;
+      EXPECT_EQ(result.err, "") << name;
+      const std::string log = bbs.Read("KESTRA.ERR");
+      if (std::string(c.message).empty()) {
+        EXPECT_EQ(log, kEarlierEntries) << name;
+      } else {
+        EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, log, c.message, bbs.clock()), "") << name;
+      }
+      EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{}) << name;
+      if (c.report == ReportAfter::Finished) {
+        EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), c.lines, 1, bbs.clock()), "") << name;
+      } else if (earlierReport) {
+        EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport) << name;
+      } else {
+        EXPECT_FALSE(bbs.Exists("NEWUP.BBS")) << name;
+      }
     }
   }
 }

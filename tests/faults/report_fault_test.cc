@@ -1,4 +1,5 @@
-// The report file on a full device, as a directory, and in a subdirectory named as on MS-DOS.
+// The report file on a full device, as a directory, a link, a pipe, in a subdirectory named as on
+// MS-DOS, over one of the run's own files, and written by overlapping runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -6,8 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "faults/bbs_directory.h"
 
@@ -112,7 +117,8 @@ class SmallFileSystem {
   bool mounted_ = false;
 };
 
-// The disk fills while the report is written: the report keeps every byte that fitted.
+// The disk fills while the report is written: the earlier report, which still fits, stays as it
+// was, and the part of the new one that fitted is removed.
 TEST(ReportFaults, DiskFullInTheMiddleOfTheReport) {
   BbsDirectory bbs;
   bbs.WriteConfiguration("001");
@@ -121,21 +127,139 @@ TEST(ReportFaults, DiskFullInTheMiddleOfTheReport) {
   bbs.Write("KESTRA.ERR", kEarlierEntries);
   SmallFileSystem small(bbs.path() / "SMALL");
   if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string earlier = "report of an earlier run\r\n";
+  bbs.Write("SMALL/NEWUP.BBS", earlier);
   const ProcessResult result = bbs.Run();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                              "KESTRA could not write SMALL\\NEWUP.BBS", bbs.clock()),
             "");
-  const std::string report = bbs.Read("SMALL/NEWUP.BBS");
+  EXPECT_EQ(bbs.Read("SMALL/NEWUP.BBS"), earlier);
+  EXPECT_EQ(bbs.Names("SMALL"), std::vector<std::string>{"NEWUP.BBS"});
+  // With room again, the next run writes the whole report.
+  fs::remove(bbs.path() / "ACTIVITY.001");
+  bbs.Write("ACTIVITY.001", kFirstLog);
+  bbs.Run();
+  EXPECT_EQ(CheckFinishedReport(bbs.Read("SMALL/NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()),
+            "");
+}
+
+// A report that is a link: the link stays and its target gets the new report, with the target's
+// permission bits; a report that is a pipe is written into the pipe.
+TEST(ReportFaults, LinkPipeAndPermissionBits) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("ACTIVITY.001", kFirstLog);
+  fs::create_directory(bbs.path() / "display");
+  bbs.Write("display/today.bbs", "report of an earlier run\r\n");
+  fs::permissions(bbs.path() / "display" / "today.bbs", fs::perms(0640));
+  fs::create_symlink("display/today.bbs", bbs.path() / "NEWUP.BBS");
+  EXPECT_EQ(bbs.Run().exitStatus, 0);
+  EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));
+  EXPECT_EQ(fs::read_symlink(bbs.path() / "NEWUP.BBS"), "display/today.bbs");
+  EXPECT_EQ(CheckFinishedReport(bbs.Read("display/today.bbs"), kFirstLogReportLine, 1, bbs.clock()),
+            "");
+  EXPECT_EQ(fs::status(bbs.path() / "display" / "today.bbs").permissions(), fs::perms(0640));
+  EXPECT_EQ(bbs.Names("display"), std::vector<std::string>{"today.bbs"});
+
+  fs::remove(bbs.path() / "NEWUP.BBS");
+  const fs::path pipe = bbs.path() / "NEWUP.BBS";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  const ProcessResult result = bbs.Run();
+  reader.join();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));
+  EXPECT_EQ(CheckFinishedReport(received, kFirstLogReportLine, 1, bbs.clock()), "");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+}
+
+// A report that would be one of the run's own files is refused before anything is written: the
+// file keeps its bytes, and the run logs that the report could not be written.
+TEST(ReportFaults, ReportOverOneOfTheRunsOwnFiles) {
+  static const struct {
+    const char* name;
+    const char* configuration;
+    std::function<void(BbsDirectory&)> setUp;
+    const char* file;  // the file that must keep its bytes
+    const char* message;
+  } cases[] = {
+      {"an activity log", "ACTIVITY\r\n001,BBS\r\n",
+       [](BbsDirectory& d) { d.Write("ACTIVITY.BBS", kFirstLog); }, "ACTIVITY.BBS",
+       "KESTRA could not write ACTIVITY.BBS"},
+      {"an activity log named in another case", "activity\r\n001\r\nbbs\r\n",
+       [](BbsDirectory& d) { d.Write("Activity.Bbs", kFirstLog); }, "Activity.Bbs",
+       "KESTRA could not write activity.BBS"},
+      {"KESTRA.DAT", "NEWUP\r\n001\r\n",
+       [](BbsDirectory& d) { fs::create_symlink("KESTRA.DAT", d.path() / "NEWUP.BBS"); },
+       "KESTRA.DAT", "KESTRA could not write NEWUP.BBS"},
+      {"KESTRA.EXC", "NEWUP\r\n001\r\n",
+       [](BbsDirectory& d) {
+         fs::create_hard_link(d.path() / "KESTRA.EXC", d.path() / "NEWUP.BBS");
+       },
+       "KESTRA.EXC", "KESTRA could not write NEWUP.BBS"},
+      {"a log that is a link to the report", "NEWUP\r\n001,002\r\n",
+       [](BbsDirectory& d) {
+         d.Write("NEWUP.BBS", kFirstLog);
+         fs::create_symlink("NEWUP.BBS", d.path() / "ACTIVITY.002");
+       },
+       "NEWUP.BBS", "KESTRA could not write NEWUP.BBS"},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    bbs.Write("KESTRA.DAT", c.configuration);
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    bbs.Write("KESTRA.ERR", kEarlierEntries);
+    c.setUp(bbs);
+    const std::string before = bbs.Read(c.file);
+    const std::vector<std::string> names = bbs.Names();
+    const ProcessResult result = bbs.Run();
+    EXPECT_EQ(result.signal, 0) << c.name;
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"), c.message, bbs.clock()), "")
+        << c.name;
+    EXPECT_EQ(bbs.Read(c.file), before) << c.name;
+    EXPECT_EQ(bbs.Names(), names) << c.name;
+  }
+  // The error log: its earlier entries stay and the refusal is appended to them.
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("ACTIVITY.001", kFirstLog);
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  fs::create_symlink("KESTRA.ERR", bbs.path() / "NEWUP.BBS");
+  bbs.Run();
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                             "KESTRA could not write NEWUP.BBS", bbs.clock()),
+            "");
+}
+
+// Runs that overlap in one directory each write a whole report of their own, and the report
+// left is a whole one.
+TEST(ReportFaults, OverlappingRunsLeaveAWholeReport) {
+  constexpr int kRuns = 20;
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("ACTIVITY.001", ManyUploadsLog());
+  bbs.Write("NEWUP.BBS", "report of an earlier run\r\n");
+  RunClock clock;
+  std::vector<std::unique_ptr<KestraProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(std::make_unique<KestraProcess>(bbs.path()));
+  for (auto& run : runs) {
+    const ProcessResult result = run->Wait();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+  }
+  clock.Stop();
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += ReportUploadLine("GAMES12.ZIP", "JANE Q DOE", "JANE");
-  EXPECT_GT(report.size(), size_t{64} * 1024);
-  EXPECT_LT(report.size(), lines.size());
-  EXPECT_EQ(
-      CheckReportPrefix(report, lines.substr(0, report.size() - ReportHeader("00-00-00").size()),
-                        bbs.clock()),
-      "");
+  EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), lines, 3000, clock), "");
+  EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));
+  EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{});
 }
 
 }  // namespace

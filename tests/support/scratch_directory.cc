@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -52,6 +53,22 @@ std::string ScratchDirectory::Read(std::string_view name) const {
 
 bool ScratchDirectory::Exists(std::string_view name) const {
   return std::filesystem::exists(path_ / std::string(name));
+}
+
+}  // namespace kestra::testing
+
+namespace kestra::testing {
+
+std::vector<std::string> ScratchDirectory::Names(std::string_view under) const {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(path_ / std::string(under), error);
+  for (const std::filesystem::directory_iterator end; !error && entries != end;
+       entries.increment(error)) {
+    names.push_back(entries->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace kestra::testing

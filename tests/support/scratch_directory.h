@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestra::testing {
 
@@ -20,6 +21,8 @@ class ScratchDirectory {
   // The whole content of name; fails the test when it cannot be read.
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // The names in the directory (or in its subdirectory under), sorted.
+  std::vector<std::string> Names(std::string_view under = {}) const;
 
  private:
   std::filesystem::path path_;

@@ -1,0 +1,53 @@
+// Telling whether two names are one file.
+#include "textio/same_file.h"
+
+#include <string>
+#include <system_error>
+
+#include "textio/dos_name.h"
+#include "textio/link_target.h"
+
+namespace kestra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+    if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool SameDirectory(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error) && !error;
+  return a.lexically_normal() == b.lexically_normal();
+}
+
+// The same name in the same directory, as MS-DOS would see them.
+bool SameName(const fs::path& a, const fs::path& b) {
+  return EqualIgnoringAsciiCase(a.filename().string(), b.filename().string()) &&
+         SameDirectory(a.parent_path(), b.parent_path());
+}
+
+}  // namespace
+
+bool NameOneFile(const fs::path& directory, std::string_view first, std::string_view second) {
+  const fs::path named[2] = {ResolveDosName(directory, first), ResolveDosName(directory, second)};
+  int loop = 0;
+  const fs::path files[2] = {FollowLinks(named[0], loop), FollowLinks(named[1], loop)};
+  std::error_code error;
+  if (fs::exists(files[0], error) && fs::exists(files[1], error) &&
+      fs::equivalent(files[0], files[1], error) && !error) {
+    return true;
+  }
+  return SameName(named[0], named[1]) || SameName(files[0], files[1]);
+}
+
+}  // namespace kestra

@@ -1,0 +1,25 @@
+// What kestra-view needs of the host beyond standard C++: whether a standard stream is a terminal
+// (a console on Windows), turning escape sequences on there, raw bytes on the standard streams,
+// and a temporary file that goes away by itself. view_host_posix.cc and view_host_windows.cc
+// hold the two sides.
+#pragma once
+
+#include <cstdio>
+
+namespace kestra {
+
+// True when fd (0, 1 or 2) is a terminal or console someone sits at.
+bool IsInteractive(int fd);
+
+// True when fd is a terminal that shows ANSI escape sequences (TERM=dumb says it does not). On
+// Windows the console is switched to take them, and switched back when the program ends.
+bool ShowsEscapes(int fd);
+
+// Standard input and output carry bytes as they are (no CR LF translation on Windows).
+void UseBinaryStandardStreams();
+
+// A temporary file open for reading and writing, deleted when closed; nullptr with errno set when
+// none can be made.
+std::FILE* OpenTemporaryFile();
+
+}  // namespace kestra

@@ -1,0 +1,86 @@
+// kestra-view's host on Windows: the console API, binary standard streams and a temporary file
+// in the user's temporary directory.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "view/view_host.h"
+
+namespace kestra {
+namespace {
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The console's output mode as it was before escape sequences were turned on.
+HANDLE changedConsole = INVALID_HANDLE_VALUE;
+DWORD savedMode = 0;
+
+void RestoreConsoleMode() {
+  if (changedConsole != INVALID_HANDLE_VALUE) SetConsoleMode(changedConsole, savedMode);
+}
+
+}  // namespace
+
+// A console answers GetConsoleMode; the NUL device, which the C runtime also calls a tty, and
+// files and pipes do not.
+bool IsInteractive(int fd) {
+  DWORD mode = 0;
+  const HANDLE handle = HandleOf(fd);
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool ShowsEscapes(int fd) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb") return false;
+  const HANDLE handle = HandleOf(fd);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  // Consoles older than Windows 10 refuse the mode: they show plain text.
+  if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  if (changedConsole == INVALID_HANDLE_VALUE) {
+    changedConsole = handle;
+    savedMode = mode;
+    std::atexit(RestoreConsoleMode);
+  }
+  return true;
+}
+
+void UseBinaryStandardStreams() {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+}
+
+std::FILE* OpenTemporaryFile() {
+  wchar_t directory[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"kvw", 0, name) == 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    errno = EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "w+b");
+  if (file == nullptr) _close(fd);
+  return file;
+}
+
+}  // namespace kestra
