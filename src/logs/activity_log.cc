@@ -8,6 +8,7 @@
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
 #include "logs/candidate_walk.h"
+#include "logs/candidate_walk_loops.h"
 #include "logs/line_classifier.h"
 #include "logs/upload_entry.h"
 #include "logs/upload_line.h"
@@ -51,31 +52,48 @@ ScanPath& ChosenScanPath() {
 
 }  // namespace
 
-// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
-// with them: a spinner step each while seeking, Quiet armed in a call.
-// The walk's lines, examined by ScanLine; the lines it passes over do what ScanLine would do
-// with them: a spinner step each while seeking (taken with the next line examined, or at the
-// end of the walk), Quiet armed in a call.
-class CallScanner::Visitor final : public CandidateVisitor {
+// The walk's lines are read in place, with the walk's look-ahead readable after them.
+static_assert(kHeaderTestReach <= kWalkLookAhead);
+
+// The walk's lines, examined as ScanLine examines them; the lines it passes over do what
+// ScanLine would do with them: a spinner step each while seeking, Quiet armed in a call.
+// The spinner steps are gathered and taken in one call before an upload line goes to the sink
+// (whose report phase turns its own spinner), before a stop and at the end of the walk, so the
+// screen goes through the same states at its draws as with one call per line.
+// A final class with its calls inline, walked without a virtual call (WalkCandidateLinesOf).
+class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  bool Examine(std::string_view line, bool inCall, uint64_t passedLines) override {
-    if (inCall) {
-      if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
-    } else {
-      pendingTicks_ += passedLines;
+  [[gnu::always_inline]] bool Examine(std::string_view line, bool inCall, uint64_t passedLines) {
+    if (!inCall) {
+      pendingTicks_ += passedLines + 1;
+      if (stopSignal != 0) {
+        pendingTicks_ -= 1;  // the line's own step is taken when it is examined
+        TickPending();
+        ThrowIfStopped();
+        pendingTicks_ = 1;
+      }
+      if (!IsCallHeaderInBuffer(line)) return false;
+      scanner_.headerLine_ = line;
+      scanner_.namesInView_ = true;
+      scanner_.namesCut_ = false;
+      return true;
     }
+    if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
     if (stopSignal != 0) {
       TickPending();
       ThrowIfStopped();
     }
-    const uint64_t ticks = pendingTicks_ + 1;
-    pendingTicks_ = 0;
-    return scanner_.ScanLine(line, inCall, ticks);
+    if (IsCallTerminator(line)) {
+      scanner_.EndCall();
+      return false;
+    }
+    TickPending();
+    return scanner_.ScanCallLine(line);
   }
 
-  void Pass(uint64_t passedLines, bool inCall) override {
+  void Pass(uint64_t passedLines, bool inCall) {
     if (inCall) {
       ArmExit(scanner_.armedExit_, FailureExit::Quiet);
     } else {
@@ -85,7 +103,11 @@ class CallScanner::Visitor final : public CandidateVisitor {
 
   // The spinner steps of the lines passed over since the last line examined.
   void TickPending() {
-    if (pendingTicks_ != 0) scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    if (pendingTicks_ == 1) {
+      scanner_.screen_.TickSpinner(ScreenPhase::LogPhase);
+    } else if (pendingTicks_ != 0) {
+      scanner_.screen_.TickSpinner(ScreenPhase::LogPhase, pendingTicks_);
+    }
     pendingTicks_ = 0;
   }
 
@@ -114,20 +136,29 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
     if (!IsCallHeader(line)) return false;
     headerLine_ = line;
     namesInView_ = true;
+    namesCut_ = false;
     return true;
   }
   if (IsCallTerminator(line)) {
-    namesInView_ = false;
-    callerFullName_.clear();
-    heldName_ = {};
-    heldFileName_.clear();
+    EndCall();
     return false;
   }
+  return ScanCallLine(line);
+}
+
+void CallScanner::EndCall() {
+  namesInView_ = false;
+  callerFullName_.clear();
+  heldName_ = {};
+  heldFileName_.clear();
+}
+
+bool CallScanner::ScanCallLine(std::string_view line) {
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (ExamineActivityLine(line, exclusions_, heldName_)) {
     case LineVerdict::Recorded:
       if (namesInView_) {
-        const CallerNames names = CutCallerNames(headerLine_);
+        const CallerNames& names = NamesInView();
         sink_.TakeUpload(UploadEntry{heldName_, names.fullName, names.firstName});
       } else {
         sink_.TakeUpload(UploadEntry{heldName_, callerFullName_, callerFirstName_});
@@ -141,9 +172,17 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
   return true;
 }
 
+const CallerNames& CallScanner::NamesInView() {
+  if (!namesCut_) {
+    namesInLine_ = CutCallerNames(headerLine_);
+    namesCut_ = true;
+  }
+  return namesInLine_;
+}
+
 void CallScanner::HoldNames() {
   if (namesInView_) {
-    const CallerNames names = CutCallerNames(headerLine_);
+    const CallerNames& names = NamesInView();
     callerFullName_.assign(names.fullName);
     callerFirstName_.assign(names.firstName);
     namesInView_ = false;
@@ -174,7 +213,7 @@ void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
     const std::string_view buffered = log.BufferedBytes();
     size_t walked = 0;
     try {
-      walked = WalkCandidateLines(buffered.data(), buffered.size(), inCall, visitor, path);
+      walked = WalkCandidateLinesOf(buffered.data(), buffered.size(), inCall, visitor, path);
     } catch (...) {
       HoldNames();
       throw;

@@ -7,6 +7,7 @@
 
 #include "base/failure_exit.h"
 #include "config/exclusion_list.h"
+#include "logs/call_header.h"
 
 namespace kestra {
 
@@ -56,7 +57,13 @@ class CallScanner {
   // those of lines passed over before it); answers the state after it. The caller's names and
   // the held file name may be left as views into line: HoldNames copies them before the line's
   // bytes go.
-  bool ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks = 1);
+  // Inline where it is called: the header and terminator tests run in the walk's loop.
+  [[gnu::always_inline]] inline bool ScanLine(std::string_view line, bool inCall,
+                                              uint64_t spinnerTicks = 1);
+  // What a CallTerminator does: the call's names and held file name go.
+  void EndCall();
+  // ScanLine for a line read in a call that is not a CallTerminator.
+  bool ScanCallLine(std::string_view line);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log, ClassifierPath path);
@@ -65,9 +72,14 @@ class CallScanner {
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;
+  // The caller's names in the header line, cut from it at the call's first upload.
+  const CallerNames& NamesInView();
+
   // The call's header line while it is in view (namesInView_), else the names cut from it.
   std::string_view headerLine_;
   bool namesInView_ = false;
+  bool namesCut_ = false;    // namesInLine_ holds the names of headerLine_
+  CallerNames namesInLine_;  // views into headerLine_
   std::string callerFullName_;
   std::string callerFirstName_;
   // The held file name: a view into the line that gave it, or into heldFileName_.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace kestra {
 namespace {
 
@@ -23,10 +26,10 @@ TEST(CallHeaderTest, RecognisesAndCutsNames) {
       {"4:32 JANE Q DOE [ANYTOWN, USA] 08/15/91", false, "", ""},    // one-digit hour
       {"34:32 JANE Q DOE [ANYTOWN, USA] 08/15/91", false, "", ""},
       {"14.32 JANE Q DOE [ANYTOWN, USA] 08/15/91", false, "", ""},
-      {"14:32 JANE Q DOE ANYTOWN USA 08/15/91", false, "", ""},      // no "["
-      {"14:32  [ANYTOWN, USA] 08/15/91", false, "", ""},             // "[" at column 8
-      {"14:3[ JANE 08/15/91", false, "", ""},                         // "[" at column 5
-      {"14:32 JANE 08/15/[1", false, "", ""},                        // "[" after column n-2
+      {"14:32 JANE Q DOE ANYTOWN USA 08/15/91", false, "", ""},  // no "["
+      {"14:32  [ANYTOWN, USA] 08/15/91", false, "", ""},         // "[" at column 8
+      {"14:3[ JANE 08/15/91", false, "", ""},                    // "[" at column 5
+      {"14:32 JANE 08/15/[1", false, "", ""},                    // "[" after column n-2
       {"1", false, "", ""},
       {"12", false, "", ""},
       {"1:/", false, "", ""},
@@ -42,6 +45,31 @@ TEST(CallHeaderTest, RecognisesAndCutsNames) {
     EXPECT_EQ(names.fullName, c.fullName) << c.line;
     EXPECT_EQ(names.firstName, c.firstName) << c.line;
   }
+}
+
+TEST(CallHeaderTest, InBufferTestAgreesWithTheHeaderTest) {
+  // Lines of every length to 90 bytes drawn from the bytes the test looks at, each followed by
+  // bytes that would change the answer if they were looked at.
+  std::mt19937 random(12);
+  const std::string alphabet = "[[[  0012::///xA";
+  int headers = 0;
+  for (int round = 0; round < 40000; ++round) {
+    const size_t size = std::uniform_int_distribution<size_t>(0, 90)(random);
+    std::string buffer(size + kHeaderTestReach, '[');
+    for (size_t i = 0; i < size; ++i) {
+      buffer[i] = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    }
+    // Most lines get the fixed columns of a header, so the "[" rule decides.
+    if (size >= 6 && round % 4 != 0) {
+      buffer[0] = '1';
+      buffer[2] = ':';
+      buffer[size - 3] = '/';
+    }
+    const std::string_view line(buffer.data(), size);
+    headers += IsCallHeader(line);
+    ASSERT_EQ(IsCallHeaderInBuffer(line), IsCallHeader(line)) << '"' << line << '"';
+  }
+  EXPECT_GT(headers, 1000);  // the cases reach both answers
 }
 
 TEST(CallHeaderTest, Terminator) {

@@ -23,6 +23,7 @@ struct RunBytes {
   int stopSignal = 0;
   std::optional<std::string> report;
   std::optional<std::string> errorLog;
+  std::string screen;  // the console's glyphs and colours at the end of the run
   bool operator==(const RunBytes&) const = default;
 };
 
@@ -40,6 +41,7 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   bytes.stopSignal = f.RunOnce();
   if (f.dir.Exists("NEWUP.BBS")) bytes.report = f.dir.Read("NEWUP.BBS");
   if (f.dir.Exists("KESTRA.ERR")) bytes.errorLog = f.dir.Read("KESTRA.ERR");
+  bytes.screen = f.screen.console().ToString() + f.screen.console().ColoursToString();
   return bytes;
 }
 
@@ -50,6 +52,7 @@ void ExpectSameOnEveryPath(const std::vector<std::string>& logs, const std::stri
     const RunBytes got = RunOn(path, logs);
     EXPECT_EQ(got.stopSignal, model.stopSignal) << name << " path " << static_cast<int>(path);
     EXPECT_EQ(got.errorLog, model.errorLog) << name << " path " << static_cast<int>(path);
+    EXPECT_EQ(got.screen, model.screen) << name << " path " << static_cast<int>(path);
     EXPECT_EQ(got.report.has_value(), model.report.has_value()) << name;
     if (got.report && model.report && *got.report != *model.report) {
       ADD_FAILURE() << name << " path " << static_cast<int>(path) << ": reports differ ("

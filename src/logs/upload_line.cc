@@ -2,7 +2,11 @@
 #include "logs/upload_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "logs/byte_search.h"
 
 namespace kestra {
 
@@ -17,6 +21,30 @@ constexpr size_t kOpenBracketColumn = 14;
 constexpr size_t kTagWindow = 26;  // the AreaTag's "(" stands in the last 26 characters
 constexpr size_t kTagMinimum = 8;  // its ")" is the 8th character or later
 
+constexpr size_t kFirstStart = kWordEndLast - kUploadedWord.size();  // index 19
+
+// For a line of 36 bytes or more: bit k set when "UP" starts at index 19 + k (k from 0 to 9),
+// where a window that ends in columns 27 to 36 starts.
+uint64_t UpStarts(std::string_view line) {
+  const auto pairs = [&line](size_t at) {
+    return ByteMatches(WordAt(line.data() + at), 'U') &
+           ByteMatches(WordAt(line.data() + at + 1), 'P');
+  };
+  // The high bit of byte i to bit i: starts 19 to 26 from one word, 27 and 28 from the next.
+  const auto gather = [](uint64_t highBits) {
+    return ((highBits >> 7) * 0x0102040810204080) >> 56;
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    return gather(pairs(kFirstStart)) | (gather(pairs(kFirstStart + 8)) & 0x3) << 8;
+  } else {
+    uint64_t starts = 0;
+    for (size_t k = 0; k < 10; ++k) {
+      if (line[kFirstStart + k] == 'U' && line[kFirstStart + k + 1] == 'P') starts |= 1u << k;
+    }
+    return starts;
+  }
+}
+
 }  // namespace
 
 bool FindUploadedWord(std::string_view line) {
@@ -26,6 +54,17 @@ bool FindUploadedWord(std::string_view line) {
   if (n < kUploadedWord.size()) return false;
   uint64_t word;
   std::memcpy(&word, kUploadedWord.data(), sizeof word);
+  if (n >= kWordEndFirst) {
+    // Every window lies in the line: only where "UP" starts one (usually one place) is the
+    // whole word compared.
+    for (uint64_t starts = UpStarts(line); starts != 0; starts &= starts - 1) {
+      const size_t start = kFirstStart + static_cast<size_t>(std::countr_zero(starts));
+      uint64_t bytes;
+      std::memcpy(&bytes, line.data() + start, sizeof bytes);
+      if (bytes == word) return true;
+    }
+    return false;
+  }
   const size_t lastEnd = std::min(n, kWordEndLast);
   for (size_t end = std::min(n, kWordEndFirst); end >= lastEnd; --end) {
     uint64_t bytes;
@@ -37,20 +76,37 @@ bool FindUploadedWord(std::string_view line) {
 
 std::string_view CutAreaTag(std::string_view line) {
   const size_t from = line.size() > kTagWindow ? line.size() - kTagWindow : 0;
-  const size_t open = line.find('(', from);
+  const size_t open = FindByteIn(line, from, line.size(), '(');
   if (open == std::string_view::npos) return {};
   const std::string_view rest = line.substr(open);
   if (rest.size() < kTagMinimum) return rest;
-  const size_t close = rest.find(')', kTagMinimum - 1);
+  const size_t close = FindByteIn(rest, kTagMinimum - 1, rest.size(), ')');
   return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
 }
+
+namespace {
+
+uint64_t Word(const char* p) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+// a == b for texts of the same size: tags of 8 to 16 bytes, the usual "(Area 12)", as two
+// 8-byte words that overlap.
+bool SameText(const char* a, const char* b, size_t size) {
+  if (size >= 8 && size <= 16) {
+    return Word(a) == Word(b) && Word(a + size - 8) == Word(b + size - 8);
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
+}  // namespace
 
 bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
   if (tag.empty()) return false;
   for (const std::string& entry : table) {
-    if (entry.size() == tag.size() && std::memcmp(entry.data(), tag.data(), tag.size()) == 0) {
-      return true;
-    }
+    if (entry.size() == tag.size() && SameText(entry.data(), tag.data(), tag.size())) return true;
   }
   return false;
 }
@@ -61,10 +117,24 @@ namespace {
 UploadLineCuts CutUploadFields(std::string_view line) {
   UploadLineCuts cuts;
   cuts.areaTag = CutAreaTag(line);
-  for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
-    if (k <= line.size() && line[k - 1] == ']') {
-      cuts.closingBracket = k;
-      break;
+  if (std::endian::native == std::endian::little && line.size() >= kBracketFirst) {
+    // Columns 20 to 27 as one word, then columns 18 and 19: the rightmost "]" is the highest
+    // match.
+    constexpr size_t kUpperWord = kBracketFirst - 8;  // index of column 20
+    const uint64_t upper = ByteMatches(WordAt(line.data() + kUpperWord), ']');
+    const uint64_t lower =
+        ByteMatches(WordAt(line.data() + kBracketLast - 1), ']') & 0x8080;  // columns 18, 19
+    if (upper != 0) {
+      cuts.closingBracket = kUpperWord + 1 + static_cast<size_t>(63 - std::countl_zero(upper)) / 8;
+    } else if (lower != 0) {
+      cuts.closingBracket = kBracketLast + static_cast<size_t>(63 - std::countl_zero(lower)) / 8;
+    }
+  } else {
+    for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
+      if (k <= line.size() && line[k - 1] == ']') {
+        cuts.closingBracket = k;
+        break;
+      }
     }
   }
   if (cuts.closingBracket != 0 && line[kOpenBracketColumn - 1] == '[') {

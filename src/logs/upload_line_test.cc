@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace kestra {
@@ -62,10 +65,75 @@ TEST(UploadLineTest, ExclusionIsExactAndIgnoresEmptyEntries) {
     const char* tag;
     bool excluded;
   } cases[] = {
-      {"(Area 3)", true}, {"(Area *x)", true}, {"(Area 03)", false}, {"(area 3)", false},
-      {"(Area 3) ", false}, {"", false},
+      {"(Area 3)", true},  {"(Area *x)", true},  {"(Area 03)", false},
+      {"(area 3)", false}, {"(Area 3) ", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsExcludedArea(c.tag, table), c.excluded) << c.tag;
+}
+
+// The word and bracket rules a byte at a time, as the columns read.
+bool PlainFindUploadedWord(std::string_view line) {
+  const size_t n = line.size();
+  if (n < 8) return false;
+  for (size_t end = std::min<size_t>(n, 36); end >= std::min<size_t>(n, 27); --end) {
+    if (line.substr(end - 8, 8) == "UPLOADED") return true;
+  }
+  return false;
+}
+
+size_t PlainClosingBracket(std::string_view line) {
+  for (size_t k = 27; k >= 18; --k) {
+    if (k <= line.size() && line[k - 1] == ']') return k;
+  }
+  return 0;
+}
+
+TEST(UploadLineTest, WordAndBracketAgreeWithTheColumnRules) {
+  // Lines from the prefix on, of 12 to 60 bytes, drawn from the bytes the rules look at and
+  // with "UPLOADED" written at many places, several times in some.
+  std::mt19937 random(3);
+  const std::string alphabet = "UUPPLOADED]]][ x";
+  int words = 0;
+  int brackets = 0;
+  for (int round = 0; round < 40000; ++round) {
+    std::string line(kUploadPrefix);
+    line.resize(std::uniform_int_distribution<size_t>(12, 60)(random));
+    for (size_t i = 12; i < line.size(); ++i) {
+      line[i] = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    }
+    for (int k = round % 3; k > 0 && line.size() > 20; --k) {
+      line.replace(std::uniform_int_distribution<size_t>(12, line.size() - 8)(random), 8,
+                   "UPLOADED");
+    }
+    const bool word = PlainFindUploadedWord(line);
+    words += word;
+    ASSERT_EQ(FindUploadedWord(line), word) << '"' << line << '"';
+    const std::optional<UploadLineCuts> cuts = CutUploadLine(line);
+    ASSERT_EQ(cuts.has_value(), word) << '"' << line << '"';
+    if (cuts) {
+      brackets += cuts->closingBracket != 0;
+      ASSERT_EQ(cuts->closingBracket, PlainClosingBracket(line)) << '"' << line << '"';
+    }
+  }
+  EXPECT_GT(words, 5000);  // both answers are reached
+  EXPECT_GT(brackets, 2000);
+}
+
+TEST(UploadLineTest, ExcludedAreaDiffersFromAnEntryInAnyOneByte) {
+  // Tags of every size up to 24 bytes against an entry of the same size that differs in one
+  // byte, at every place: the compare looks at every byte, the overlapping words included.
+  for (size_t size = 1; size <= 24; ++size) {
+    std::string entry(size, 'A');
+    for (size_t i = 0; i < size; ++i) entry[i] = static_cast<char>('a' + i);
+    ExclusionTable table;
+    table[kExclusionCount - 1] = entry;
+    EXPECT_TRUE(IsExcludedArea(entry, table)) << entry;
+    for (size_t place = 0; place < size; ++place) {
+      std::string tag = entry;
+      tag[place] = '#';
+      EXPECT_FALSE(IsExcludedArea(tag, table)) << tag;
+    }
+  }
 }
 
 TEST(UploadLineTest, QuickWordTestPassesEveryLineWithTheWord) {
