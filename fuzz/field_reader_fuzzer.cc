@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,11 +35,17 @@ constexpr size_t kPadLength = 32760;
 }
 
 // Sends bytes as packets of chunk bytes (the padding as one packet of its own), then closes.
+// A send that was interrupted (libFuzzer's timers send signals) is made again, so the reader is
+// given every byte; a send that fails otherwise (the reader has gone) ends the feed.
 void Feed(int fd, std::string_view bytes, size_t padding, size_t chunk) {
   size_t at = 0;
   while (at < bytes.size()) {
     const size_t take = at == 0 && padding > 0 ? padding : std::min(chunk, bytes.size() - at);
-    if (send(fd, bytes.data() + at, take, MSG_NOSIGNAL) < 0) break;
+    ssize_t sent = 0;
+    do {
+      sent = send(fd, bytes.data() + at, take, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) break;
     at += take;
   }
   close(fd);
