@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/platform.h"
 #include "support/scratch_directory.h"
@@ -46,7 +47,7 @@ TEST(DosNameTest, MatchesIgnoringCaseComponentByComponent) {
 // Sets or clears an environment variable for the length of a test.
 class ScopedVariable {
  public:
-  ScopedVariable(const std::string& name, const std::string& value) : name_(name) {
+  ScopedVariable(std::string name, const std::string& value) : name_(std::move(name)) {
 #ifdef _WIN32
     _putenv_s(name_.c_str(), value.c_str());
 #else
