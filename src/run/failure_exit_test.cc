@@ -5,133 +5,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/platform.h"
+#include "support/failure_cases.h"
 #include "support/run_fixture.h"
 
 namespace kestra {
 namespace {
 
-using testing::CrLfLines;
 using testing::ErrorEntry;
 using testing::RunFixture;
 
-const std::string kCall = CrLfLines({"10:00 JOHN SMITH [HOMETOWN, USA] 12/23/26",
-                                     "      * File [GAME.ZIP] UPLOADED (Area 2)",
-                                     "10:30 Time on 30 min, 30 remaining."});
-
-using Files = std::map<std::string, std::string>;
+const std::string kCall(testing::kFailureBaseLog);
 
 TEST(FailureExitTest, EachFailureLogsItsMessage) {
-  const std::string longLine(40000, 'L');
-  static const struct {
-    const char* name;
-    Files files;
-    std::string message;
-    std::string cause;  // DIR/ stands for the run's directory
-  } cases[] = {
-      {"no exclusion list", {{"KESTRA.DAT", "NEWUP\r\n001\r\n"}}, "KESTRA.EXC not found",
-       "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
-      {"nothing at all", {}, "KESTRA.EXC not found",
-       "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
-      {"empty exclusion list",
-       {{"KESTRA.EXC", ""}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
-       "KESTRA.EXC not found",
-       "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
-      {"exclusion list of spaces after an area",
-       {{"KESTRA.EXC", "5\r\n   "}},
-       "KESTRA.EXC not found",
-       "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
-      {"no configuration", {{"KESTRA.EXC", "5\r\n"}}, "KESTRA.DAT not found",
-       "cannot open 'DIR/KESTRA.DAT': No such file or directory"},
-      {"empty configuration",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", ""}},
-       "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
-      {"configuration of a ctrl-z",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "\x1aNEWUP\r\n"}},
-       "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
-      {"report path beginning with 0",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "0NEWUP\r\n001\r\n"}},
-       "KESTRA.DAT is missing [path][filename]",
-       "'DIR/KESTRA.DAT': the report path on line 1 begins with 0"},
-      {"only the report path",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n"}},
-       "KESTRA.DAT is missing ACTIVITY log extension(s)",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
-      {"spaces after the last comma",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001,  "}},
-       "KESTRA.DAT is missing ACTIVITY log extension(s)",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
-      {"missing log",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}},
-       "KESTRA could not find ACTIVITY.001",
-       "cannot open 'DIR/ACTIVITY.001': No such file or directory"},
-      {"empty log",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n001\r\n"}, {"ACTIVITY.001", ""}},
-       "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': read past the end of the data"},
-      {"empty first slot",
-       {{"KESTRA.EXC", "5\r\n"}, {"KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"}, {"ACTIVITY.001", kCall}},
-       "KESTRA could not find ACTIVITY.",
-       "cannot open 'DIR/ACTIVITY.': No such file or directory"},
-      {"overlong line outside a call",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", "x\r\n" + longLine + "\r\n"}},
-       "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
-      {"overlong line inside a call",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", kCall.substr(0, kCall.find("10:30")) + longLine + "\r\n"}},
-       "KESTRA could not read ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
-      {"overlong first line of a call",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", kCall.substr(0, kCall.find("      *")) + longLine + "\r\n"}},
-       "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
-      {"overlong line after a call",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", kCall + longLine + "\r\n"}},
-       "KESTRA could not read ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': line longer than 32767 bytes"},
-      {"report in a missing directory",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "NO\\SUCH\\NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", kCall}},
-       "KESTRA could not write NO\\SUCH\\NEWUP.BBS",
-       "cannot create 'DIR/NO/SUCH/NEWUP.BBS': No such file or directory"},
-      {"report on an unmapped drive",
-       {{"KESTRA.EXC", "5\r\n"},
-        {"KESTRA.DAT", "C:\\BBS\\NEWUP\r\n001\r\n"},
-        {"ACTIVITY.001", kCall}},
-       "KESTRA could not write C:\\BBS\\NEWUP.BBS",
-       "cannot create 'C:\\BBS\\NEWUP.BBS': drive C: has no host directory: set KESTRA_DRIVE_C"},
-  };
   // Whenever the run fails, the earlier report stays as it was and nothing else is left.
 #ifndef _WIN32
   unsetenv("KESTRA_DRIVE_C");
 #endif
-  for (const auto& c : cases) {
+  for (const testing::FailureCase& c : testing::FailureCases()) {
 #ifdef _WIN32
-    // Windows takes drive letters itself.
-    if (std::string(c.name) == "report on an unmapped drive") continue;
+    if (c.namesADrive) continue;  // Windows takes drive letters itself.
 #endif
     RunFixture f;
+    testing::WriteFailureBase(f.dir.path());
+    c.setUp(f.dir.path());
     f.dir.Write("NEWUP.BBS", "earlier report");
-    std::vector<std::string> names = {"KESTRA.ERR", "NEWUP.BBS"};
-    for (const auto& [name, bytes] : c.files) {
-      f.dir.Write(name, bytes);
-      names.push_back(name);
-    }
+    std::vector<std::string> names = f.dir.Names();
+    names.emplace_back("KESTRA.ERR");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(f.RunOnce(), 0) << c.name;
     EXPECT_EQ(f.dir.Read("KESTRA.ERR"), ErrorEntry(c.message)) << c.name;
@@ -141,11 +44,7 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     EXPECT_EQ(f.outcome.message, c.message) << c.name;
     EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
 #ifndef _WIN32  // Windows names the files its own way
-    std::string cause = c.cause;
-    if (cause.find("DIR/") != std::string::npos) {
-      cause.replace(cause.find("DIR/"), 4, f.dir.path().string() + "/");
-    }
-    EXPECT_EQ(f.outcome.cause, cause) << c.name;
+    EXPECT_EQ(f.outcome.cause, c.CauseIn(f.dir.path().string() + "/")) << c.name;
 #endif
   }
 }

@@ -3,164 +3,64 @@
 // there was none); no temporary file is left beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "faults/bbs_directory.h"
+#include "support/failure_cases.h"
 
 namespace kestra::faults {
 namespace {
 
 const std::string kOldReport = "report of an earlier run\r\n";
-const std::string kSecondLogStart = "Wildcat! activity log, node 2\r\n" +
-                                    LogCall("BOB SMITH", {LogUploadLine("QMODEM.ZIP", 12)}) +
-                                    "09:40 SUE LEE [DALLAS, TX] 12/23/26\r\n";
 
-enum class ReportAfter { Untouched, Finished };
+// Runs the built kestra in bbs, KESTRA.ERR holding the earlier entries and NEWUP.BBS the earlier
+// report (or none): the same entries stay, and the new one when message is not "".
+ProcessResult RunAfterEarlierEntries(BbsDirectory& bbs, std::string_view message,
+                                     const std::string& name) {
+  const ProcessResult result = bbs.Run();
+  const std::string log = bbs.Read("KESTRA.ERR");
+  if (message.empty()) {
+    EXPECT_EQ(log, kEarlierEntries) << name;
+  } else {
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, log, message, bbs.clock()), "") << name;
+  }
+  EXPECT_EQ(result.out, "") << name;
+  EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{}) << name;
+  return result;
+}
 
 TEST(NothingLost, EachEndKeepsEarlierEntriesAndTheEarlierOrTheWholeNewReport) {
-  static const struct {
-    const char* name;
-    std::function<void(BbsDirectory&)> setUp;
-    const char* message;  // the new entry's message, or "" for none
-    const char* cause;    // what failed, as standard error tells it after the message
-    ReportAfter report;
-    std::string lines;  // the upload lines of a finished report
-  } cases[] = {
-      {"finished run",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("ACTIVITY.001", kFirstLog);
-       },
-       "",
-       "", ReportAfter::Finished, kFirstLogReportLine},
-      {"no exclusion list",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         std::filesystem::remove(d.path() / "KESTRA.EXC");
-       },
-       "KESTRA.EXC not found",
-       "cannot open 'KESTRA.EXC': No such file or directory", ReportAfter::Untouched, ""},
-      {"empty exclusion list",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("KESTRA.EXC", "");
-       },
-       "KESTRA.EXC not found",
-       "cannot read 'KESTRA.EXC': read past the end of the data", ReportAfter::Untouched, ""},
-      {"no configuration",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         std::filesystem::remove(d.path() / "KESTRA.DAT");
-       },
-       "KESTRA.DAT not found",
-       "cannot open 'KESTRA.DAT': No such file or directory", ReportAfter::Untouched, ""},
-      {"empty configuration",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("KESTRA.DAT", "");
-       },
-       "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'KESTRA.DAT': read past the end of the data", ReportAfter::Untouched, ""},
-      {"report path beginning with 0",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("KESTRA.DAT", "0NEWUP\r\n001\r\n");
-       },
-       "KESTRA.DAT is missing [path][filename]",
-       "'KESTRA.DAT': the report path on line 1 begins with 0", ReportAfter::Untouched, ""},
-      {"no extensions",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("KESTRA.DAT", "NEWUP\r\n");
-       },
-       "KESTRA.DAT is missing ACTIVITY log extension(s)",
-       "cannot read 'KESTRA.DAT': read past the end of the data", ReportAfter::Untouched, ""},
-      {"report directory missing",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001");
-         d.Write("KESTRA.DAT", "NOSUCH\\NEWUP\r\n001\r\n");
-         d.Write("ACTIVITY.001", kFirstLog);
-       },
-       "KESTRA could not write NOSUCH\\NEWUP.BBS",
-       "cannot create 'NOSUCH/NEWUP.BBS': No such file or directory", ReportAfter::Untouched, ""},
-      {"second log missing",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-       },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot open 'ACTIVITY.002': No such file or directory", ReportAfter::Untouched, ""},
-      {"second log empty",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-         d.Write("ACTIVITY.002", "");
-       },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': read past the end of the data", ReportAfter::Untouched, ""},
-      {"second log a directory",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-         std::filesystem::create_directory(d.path() / "ACTIVITY.002");
-       },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot open 'ACTIVITY.002': Is a directory", ReportAfter::Untouched, ""},
-      {"line of 32768 bytes inside a call",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-         d.Write("ACTIVITY.002", kSecondLogStart + std::string(32768, 'x') + "\r\n" +
-                                     LogUploadLine("NEVER.ZIP", 1) + "\r\n");
-       },
-       "KESTRA could not read ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::Untouched, ""},
-      {"line of 32768 bytes between calls",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-         d.Write("ACTIVITY.002", LogCall("BOB SMITH", {LogUploadLine("QMODEM.ZIP", 12)}) +
-                                     std::string(32768, 'x') + "\r\n" +
-                                     LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
-       },
-       "KESTRA could not read ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::Untouched, ""},
-      {"line of 32768 bytes before the first call",
-       [](BbsDirectory& d) {
-         d.WriteConfiguration("001,002");
-         d.Write("ACTIVITY.001", kFirstLog);
-         d.Write("ACTIVITY.002", "node 2\r\n" + std::string(32768, 'x') + "\r\n" +
-                                     LogCall("SUE LEE", {LogUploadLine("NEVER.ZIP", 1)}));
-       },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot read 'ACTIVITY.002': line longer than 32767 bytes", ReportAfter::Untouched, ""},
-  };
-  for (const auto& c : cases) {
-    for (const bool earlierReport : {true, false}) {
-      const std::string name = std::string(c.name) + (earlierReport ? "" : ", no earlier report");
+  for (const bool earlierReport : {true, false}) {
+    const std::string after = earlierReport ? "" : ", no earlier report";
+    // A finished run writes the whole new report.
+    {
       BbsDirectory bbs;
       bbs.Write("KESTRA.ERR", kEarlierEntries);
       if (earlierReport) bbs.Write("NEWUP.BBS", kOldReport);
-      c.setUp(bbs);
-      const ProcessResult result = bbs.Run();
-      const bool failed = std::string(c.message) != "";
-      EXPECT_EQ(result.exitStatus, failed ? 1 : 0) << name;
-      EXPECT_EQ(result.out, "") << name;
-      EXPECT_EQ(result.err,
-                failed ? "kestra: " + std::string(c.message) + " (" + c.cause + ")\n" : "")
-          << name;
-      const std::string log = bbs.Read("KESTRA.ERR");
-      if (std::string(c.message).empty()) {
-        EXPECT_EQ(log, kEarlierEntries) << name;
-      } else {
-        EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, log, c.message, bbs.clock()), "") << name;
-      }
-      EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), std::vector<std::string>{}) << name;
-      if (c.report == ReportAfter::Finished) {
-        EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), c.lines, 1, bbs.clock()), "") << name;
-      } else if (earlierReport) {
+      bbs.WriteConfiguration("001");
+      bbs.Write("ACTIVITY.001", kFirstLog);
+      const ProcessResult result = RunAfterEarlierEntries(bbs, "", "finished run" + after);
+      EXPECT_EQ(result.exitStatus, 0) << "finished run" << after;
+      EXPECT_EQ(result.err, "") << "finished run" << after;
+      EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()), "")
+          << "finished run" << after;
+    }
+    // A failed one leaves the earlier report as it was, or none.
+    for (const testing::FailureCase& c : testing::FailureCases()) {
+      const std::string name = c.name + after;
+      BbsDirectory bbs;
+      testing::WriteFailureBase(bbs.path());
+      c.setUp(bbs.path());
+      bbs.Write("KESTRA.ERR", kEarlierEntries);
+      if (earlierReport) bbs.Write("NEWUP.BBS", kOldReport);
+      const ProcessResult result = RunAfterEarlierEntries(bbs, c.message, name);
+      EXPECT_EQ(result.exitStatus, 1) << name;
+      EXPECT_EQ(result.err, "kestra: " + c.message + " (" + c.CauseIn("") + ")\n") << name;
+      if (earlierReport) {
         EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport) << name;
       } else {
         EXPECT_FALSE(bbs.Exists("NEWUP.BBS")) << name;
