@@ -59,19 +59,24 @@ bool FieldReader::Refill() {
   ThrowIfStopped();
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
-    size_t got = 0;
-    const int error = platform::ReadFile(file_, buffer_, kBlockSize, got);
-    if (error == 0 && got > 0) {
-      pos_ = 0;
-      end_ = got;
-      nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
-      if (byteOrderMarkPending_) {
-        SkipByteOrderMark();
-        if (pos_ == end_) continue;
-      }
-      return true;
+    const size_t got = ReadSome(buffer_, kBlockSize);
+    if (got == 0) return false;
+    pos_ = 0;
+    end_ = got;
+    nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
+    if (byteOrderMarkPending_) {
+      SkipByteOrderMark();
+      if (pos_ == end_) continue;
     }
-    if (error == 0) return false;
+    return true;
+  }
+}
+
+size_t FieldReader::ReadSome(char* into, size_t room) {
+  for (;;) {
+    size_t got = 0;
+    const int error = platform::ReadFile(file_, into, room, got);
+    if (error == 0) return got;
     if (error == EAGAIN && waitsForData_) {
       if (!WaitForFile(file_, false, watcher_)) ThrowIfStopped();
       continue;

@@ -113,6 +113,9 @@ class FieldReader {
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
+  // Reads what the file has, up to room bytes, waiting (with the stop flag watched) on a file
+  // that has nothing yet; 0 at its end. Throws RunFailure when the read fails.
+  size_t ReadSome(char* into, size_t room);
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
   std::string_view ReadLineUnindexed();

@@ -1,10 +1,6 @@
 // The line ends of files written with a text editor: CR, LF, CR LF and LF CR, and a UTF-8
 // byte-order mark at the start. Only the sysop's own files are read this way; the activity
 // logs take the CR rules of field_reader.cc.
-#include <cerrno>
-
-#include "base/platform.h"
-#include "base/stop_signal.h"
 #include "textio/field_reader.h"
 
 namespace kestra {
@@ -49,14 +45,9 @@ void FieldReader::SkipByteOrderMark() {
   byteOrderMarkPending_ = false;
   while (end_ < kByteOrderMark.size() &&
          kByteOrderMark.starts_with(std::string_view(buffer_, end_))) {
-    size_t got = 0;
-    const int error = platform::ReadFile(file_, buffer_ + end_, kBlockSize - end_, got);
-    if (error == 0 && got == 0) return;
+    const size_t got = ReadSome(buffer_ + end_, kBlockSize - end_);
+    if (got == 0) return;
     end_ += got;
-    if (error != 0) {
-      if (error != EINTR) Fail(platform::ErrorText(error));
-      ThrowIfStopped();
-    }
   }
   if (std::string_view(buffer_, end_).starts_with(kByteOrderMark)) {
     pos_ = kByteOrderMark.size();

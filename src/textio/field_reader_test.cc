@@ -7,8 +7,10 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -203,21 +205,33 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
       {"\xEF", std::string("\xBB") + "C\nB\n"},
       {"\xEF\xBB", "C\n", "B\n"},
   };
-  for (const std::vector<std::string>& pieces : cases) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
-    std::string whole;
-    for (const std::string& piece : pieces) {
-      ASSERT_EQ(write(ends[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
-      whole += piece;
+  // Each case with the pieces there from the start, and with the pieces after the first
+  // coming later, so that the reader finds nothing yet to read and must wait for the rest.
+  for (const bool later : {false, true}) {
+    for (const std::vector<std::string>& pieces : cases) {
+      int ends[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+      std::string whole;
+      for (const std::string& piece : pieces) whole += piece;
+      std::thread writer([&pieces, later, end = ends[1]] {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          if (later && i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (write(end, pieces[i].data(), pieces[i].size()) < 0) break;
+        }
+        close(end);
+      });
+      try {
+        FieldReader reader(ends[0], "PIPE", 1);
+        reader.AcceptEditorLineEnds();
+        const std::string first = whole.starts_with(mark) ? "A" : std::string("\xEF\xBB") + "C";
+        EXPECT_EQ(reader.ReadLine(), first) << whole << (later ? ", later" : "");
+        EXPECT_EQ(reader.ReadLine(), "B") << whole << (later ? ", later" : "");
+        EXPECT_TRUE(reader.AtEnd()) << whole;
+      } catch (const RunFailure& failure) {
+        ADD_FAILURE() << whole << (later ? ", later: " : ": ") << failure.what();
+      }
+      writer.join();
     }
-    close(ends[1]);
-    FieldReader reader(ends[0], "PIPE", 1);
-    reader.AcceptEditorLineEnds();
-    const std::string first = whole.starts_with(mark) ? "A" : std::string("\xEF\xBB") + "C";
-    EXPECT_EQ(reader.ReadLine(), first) << whole;
-    EXPECT_EQ(reader.ReadLine(), "B") << whole;
-    EXPECT_TRUE(reader.AtEnd()) << whole;
   }
 #endif
 }
