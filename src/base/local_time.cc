@@ -5,9 +5,6 @@
 
 namespace kestra {
 
-LocalTime ReadSystemClock() {
-  const platform::ClockReading now = platform::ReadLocalClock();
-  return LocalTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.hundredths};
-}
+LocalTime ReadSystemClock() { return platform::ReadLocalClock(); }
 
 }  // namespace kestra

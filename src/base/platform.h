@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/local_time.h"
+
 namespace kestra::platform {
 
 // An open file: a file descriptor on POSIX, a HANDLE on Windows.
@@ -87,17 +89,8 @@ int RenameOver(const std::filesystem::path& from, const std::filesystem::path& t
 int UseWithoutWaiting(FileHandle file);
 int WaitUntilReady(FileHandle file, bool forWriting, int milliseconds, bool& ready);
 
-// The wall clock in the local time zone.
-struct ClockReading {
-  int year = 0;   // four digits
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-  int hour = 0;   // 0 to 23
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
-};
-ClockReading ReadLocalClock();
+// The wall clock in the local time zone, to the hundredth of a second.
+LocalTime ReadLocalClock();
 
 // Stop requests, in the numbers the run logs them by (the POSIX signal numbers).
 inline constexpr int kStopHangUp = 1;      // SIGHUP; the console window closed

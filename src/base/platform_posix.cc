@@ -137,12 +137,12 @@ int WaitUntilReady(FileHandle file, bool forWriting, int milliseconds, bool& rea
   return count < 0 ? errno : 0;
 }
 
-ClockReading ReadLocalClock() {
+LocalTime ReadLocalClock() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   tm local;
   localtime_r(&now.tv_sec, &local);
-  return ClockReading{local.tm_year + 1900,
+  return LocalTime{local.tm_year + 1900,
                       local.tm_mon + 1,
                       local.tm_mday,
                       local.tm_hour,

@@ -274,10 +274,10 @@ int WaitUntilReady(FileHandle /*file*/, bool /*forWriting*/, int /*milliseconds*
   return 0;
 }
 
-ClockReading ReadLocalClock() {
+LocalTime ReadLocalClock() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return ClockReading{
+  return LocalTime{
       now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 

@@ -30,6 +30,9 @@ class UnmappedDrive : public std::runtime_error {
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
                                      std::string_view name);
 
+// True when a and b are equal but for the case of ASCII letters, as DOS compares names.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // A resolved path as the sysop would type it in the working directory: "/" between its names
 // (on Windows too) and without the leading "./" that resolving relative to "." gives.
 std::string HostFileName(const std::filesystem::path& resolved);
