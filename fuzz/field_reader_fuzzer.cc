@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,12 @@ namespace {
 
 constexpr size_t kPadLength = 32760;
 
+// The errno of a send that failed, so that a disagreement caused by a cut input says so.
+std::atomic<int> feedError{0};
+
 [[noreturn]] void Mismatch(const char* what, size_t step) {
-  std::fprintf(stderr, "field reader disagrees with the model: %s at step %zu\n", what, step);
+  std::fprintf(stderr, "field reader disagrees with the model: %s at step %zu (feed error %d)\n",
+               what, step, feedError.load());
   std::abort();
 }
 
@@ -45,7 +50,10 @@ void Feed(int fd, std::string_view bytes, size_t padding, size_t chunk) {
     do {
       sent = send(fd, bytes.data() + at, take, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    if (sent < 0) break;
+    if (sent < 0) {
+      feedError = errno;
+      break;
+    }
     at += take;
   }
   close(fd);
@@ -75,6 +83,7 @@ std::string TakeBufferedLine(kestra::FieldReader& reader) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  feedError = 0;
   const uint8_t flags = data[0];
   const size_t opCount = std::min<size_t>(data[1], size - 2);
   const std::string_view ops(reinterpret_cast<const char*>(data) + 2, opCount);
