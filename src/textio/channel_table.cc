@@ -41,18 +41,22 @@ bool ChannelTable::IsOpen(int channel) const {
   return c.reader || c.writer;
 }
 
+std::filesystem::path ChannelTable::ResolveForFreeChannel(int channel, std::string_view name,
+                                                          FileAction action) {
+  const Channel& slot = At(channel);
+  if (slot.reader || slot.writer) throw RunFailure(channel, name, "channel already open");
+  try {
+    return ResolveDosName(directory_, name);
+  } catch (const UnmappedDrive& drive) {
+    throw RunFailure(channel, name, drive.what(), action);
+  }
+}
+
 platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
                                             platform::OpenMode mode, FileAction action,
                                             std::string& hostName) {
-  Channel& slot = At(channel);
   const std::string path(name);
-  if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
-  std::filesystem::path resolved;
-  try {
-    resolved = ResolveDosName(directory_, name);
-  } catch (const UnmappedDrive& drive) {
-    throw RunFailure(channel, path, drive.what(), action);
-  }
+  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, action);
   hostName = HostFileName(resolved);
   // Opening a named pipe waits for its other end: the screen shows the latest state first.
   std::error_code notThere;
@@ -80,7 +84,7 @@ platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
     platform::CloseFile(file);
     throw RunFailure(channel, path, *refusal, action, hostName);
   }
-  slot.identity = info.identity;
+  At(channel).identity = info.identity;
   return file;
 }
 
@@ -111,15 +115,9 @@ LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
 }
 
 LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name) {
-  Channel& slot = At(channel);
   const std::string path(name);
-  if (slot.reader || slot.writer) throw RunFailure(channel, path, "channel already open");
-  std::filesystem::path resolved;
-  try {
-    resolved = ResolveDosName(directory_, name);
-  } catch (const UnmappedDrive& drive) {
-    throw RunFailure(channel, path, drive.what(), FileAction::Create);
-  }
+  const std::filesystem::path resolved =
+      ResolveForFreeChannel(channel, name, FileAction::Create);
   int loop = 0;
   const std::filesystem::path target = FollowLinks(resolved, loop);
   if (loop != 0) {
@@ -146,6 +144,7 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   if (const int error = replacement->Create(target, previous, file)) {
     throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
   }
+  Channel& slot = At(channel);
   if (!previous) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file, info) == 0) slot.identity = info.identity;

@@ -75,6 +75,10 @@ class ChannelTable {
     platform::FileIdentity identity;
   };
 
+  // Resolves name for a channel that must not be open yet. Throws RunFailure (with action) when
+  // the channel is open or the name's drive has no host directory.
+  std::filesystem::path ResolveForFreeChannel(int channel, std::string_view name,
+                                              FileAction action);
   // Opens name; hostName is set to the name it was opened by on the host.
   platform::FileHandle OpenFile(int channel, std::string_view name, platform::OpenMode mode,
                                 FileAction action, std::string& hostName);
