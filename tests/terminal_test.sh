@@ -245,6 +245,18 @@ run_resized() {
 
 # Stops the run in its first closing pause: SIGTERM sent to kestra, or Ctrl-C typed in the pane
 # (SIGINT from the terminal driver, which must still reach the run's own handler).
+# Stops the run in the pane with SIGTERM or Ctrl-C (how), and sets expected_status to the exit
+# status a shell shows for that stop.
+stop_kestra() {
+  if [[ $1 == SIGTERM ]]; then
+    kill -TERM "$(cat "$scratch/pid")"
+    expected_status=143
+  else
+    tmux_ send-keys -t kestra C-c
+    expected_status=130
+  fi
+}
+
 run_stopped() {
   local how=$1 expected_status
   require_tmux
@@ -253,13 +265,7 @@ run_stopped() {
   wait_for_phases_done
   local killed
   killed=$(now_ms)
-  if [[ $how == SIGTERM ]]; then
-    kill -TERM "$(cat "$scratch/pid")"
-    expected_status=143
-  else
-    tmux_ send-keys -t kestra C-c
-    expected_status=130
-  fi
+  stop_kestra "$how"
   wait_channel done
   local took=$(($(now_ms) - killed))
   ! grep -q 'Thank You' "$scratch/terminal_output" ||
@@ -399,13 +405,7 @@ run_stopped_while_reading() {
   tmux_ wait-for -S go
   wait_for_text "Reading ACTIVITY.1"
   local expected_status
-  if [[ $how == SIGTERM ]]; then
-    kill -TERM "$(cat "$scratch/pid")"
-    expected_status=143
-  else
-    tmux_ send-keys -t kestra C-c
-    expected_status=130
-  fi
+  stop_kestra "$how"
   wait_channel done
   [[ $(cat "$scratch/status") == "$expected_status" ]] ||
     fail "exit status $(cat "$scratch/status"), expected $expected_status (ended by $how)"

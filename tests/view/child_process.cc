@@ -150,4 +150,19 @@ int TerminalChild::Finish() {
   return status;
 }
 
+std::vector<std::string> ViewCommandLine(std::vector<std::string> args) {
+  const char* path = std::getenv("KESTRA_VIEW");
+  args.insert(args.begin(), path != nullptr ? path : "kestra-view (set KESTRA_VIEW)");
+  return args;
+}
+
+std::string OnTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
 }  // namespace kestra::testing

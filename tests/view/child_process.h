@@ -63,4 +63,10 @@ class TerminalChild {
   std::string shown_;
 };
 
+// The command line of the built kestra-view (KESTRA_VIEW, which CTest sets) with args.
+std::vector<std::string> ViewCommandLine(std::vector<std::string> args);
+
+// What a terminal shows for text: its line discipline sends each "\n" as CR LF.
+std::string OnTerminal(std::string_view text);
+
 }  // namespace kestra::testing

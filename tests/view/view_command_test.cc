@@ -22,25 +22,8 @@ using testing::TerminalChild;
 
 constexpr std::string_view kTryHelp = "Try 'kestra-view --help' for more information.\n";
 
-std::string ViewProgram() {
-  const char* path = std::getenv("KESTRA_VIEW");
-  return path != nullptr ? path : "kestra-view (set KESTRA_VIEW)";
-}
-
-std::vector<std::string> Command(std::vector<std::string> args) {
-  args.insert(args.begin(), ViewProgram());
-  return args;
-}
-
-// What the terminal shows for text: its line discipline sends each "\n" as CR LF.
-std::string OnTerminal(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
-}
+using testing::ViewCommandLine;
+using testing::OnTerminal;
 
 // The pause prompt as the terminal shows it, in the report's colour at the pause (none for
 // plain text), and the backspaces and blanks that take it away after the key.
@@ -120,7 +103,7 @@ TEST_F(ViewCommand, ExitStatusesAndMessages) {
       {"empty file", {"EMPTY.BBS"}, 0, "", ""},
   };
   for (const auto& c : cases) {
-    const ChildResult result = RunChild(Command(c.args), Dir());
+    const ChildResult result = RunChild(ViewCommandLine(c.args), Dir());
     EXPECT_EQ(result.exitStatus, c.status) << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
@@ -132,13 +115,13 @@ TEST_F(ViewCommand, UnreadableFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file; run as another user to check this";
   scratch_.Write("LOCKED.BBS", "x");
   ASSERT_EQ(::chmod((scratch_.path() / "LOCKED.BBS").c_str(), 0), 0);
-  const ChildResult result = RunChild(Command({"LOCKED.BBS"}), Dir());
+  const ChildResult result = RunChild(ViewCommandLine({"LOCKED.BBS"}), Dir());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "kestra-view: cannot read 'LOCKED.BBS': Permission denied\n");
 }
 
 TEST_F(ViewCommand, Help) {
-  const ChildResult result = RunChild(Command({"--help"}), Dir());
+  const ChildResult result = RunChild(ViewCommandLine({"--help"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.out.starts_with(
       "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"))
@@ -149,7 +132,7 @@ TEST_F(ViewCommand, Help) {
 TEST_F(ViewCommand, PlainTextWhenNotATerminal) {
   for (const auto& env : {testing::EnvironmentChanges{{"NO_COLOR", std::nullopt}},
                           testing::EnvironmentChanges{{"NO_COLOR", "1"}}}) {
-    const ChildResult result = RunChild(Command({"UPLOADS.BBS"}), Dir(), env);
+    const ChildResult result = RunChild(ViewCommandLine({"UPLOADS.BBS"}), Dir(), env);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, ReadGolden("sample_report.txt"));
     EXPECT_EQ(result.err, "");
@@ -158,27 +141,27 @@ TEST_F(ViewCommand, PlainTextWhenNotATerminal) {
 
 TEST_F(ViewCommand, BoardName) {
   const ChildResult result =
-      RunChild(Command({"--bbs-name", "The Kestrel's Nest", "UPLOADS.BBS"}), Dir());
+      RunChild(ViewCommandLine({"--bbs-name", "The Kestrel's Nest", "UPLOADS.BBS"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("\n These files were uploaded on 12-23-26 to:  The Kestrel's Nest\n"),
             std::string::npos)
       << result.out;
   // A name typed in UTF-8 is shown in the code page's characters where it has them.
   const ChildResult accented =
-      RunChild(Command({"--bbs-name=Caf\u00E9 \u2592\u20AC", "UPLOADS.BBS"}), Dir());
+      RunChild(ViewCommandLine({"--bbs-name=Caf\u00E9 \u2592\u20AC", "UPLOADS.BBS"}), Dir());
   EXPECT_EQ(accented.exitStatus, 0);
   EXPECT_NE(accented.out.find(" to:  Caf\u00E9 \u2592?\n"), std::string::npos) << accented.out;
 }
 
 TEST_F(ViewCommand, HtmlPage) {
-  const ChildResult result = RunChild(Command({"--html", "UPLOADS.BBS"}), Dir());
+  const ChildResult result = RunChild(ViewCommandLine({"--html", "UPLOADS.BBS"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, ReadGolden("sample_report.html"));
   EXPECT_EQ(result.err, "");
 }
 
 TEST_F(ViewCommand, PngPicture) {
-  const ChildResult result = RunChild(Command({"--png", "report.png", "UPLOADS.BBS"}), Dir());
+  const ChildResult result = RunChild(ViewCommandLine({"--png", "report.png", "UPLOADS.BBS"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
@@ -197,7 +180,7 @@ TEST_F(ViewCommand, PngPicture) {
 }
 
 TEST_F(ViewCommand, FullStandardOutput) {
-  const ChildResult result = RunChild(Command({"UPLOADS.BBS"}), Dir(), {}, "/dev/full");
+  const ChildResult result = RunChild(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {}, "/dev/full");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "kestra-view: cannot write standard output: No space left on device\n");
 }
@@ -205,7 +188,7 @@ TEST_F(ViewCommand, FullStandardOutput) {
 class ViewTerminal : public ViewCommand {};
 
 TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
-  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
                       {{"NO_COLOR", std::nullopt}, {"TERM", "xterm"}});
   // The report ends in @PAUSE@ and a line end: all but that line end comes before the key,
   // and the prompt is in the light red the report is in there.
@@ -219,7 +202,7 @@ TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
 }
 
 TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
-  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
   const PausedReport shown =
       ShownWithPrompt("\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")), Prompt());
   EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
@@ -229,7 +212,7 @@ TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
 }
 
 TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
-  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(),
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
                       {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}});
   const PausedReport shown = ShownWithPrompt(OnTerminal(ReadGolden("sample_report.txt")), Prompt());
   EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
@@ -239,7 +222,7 @@ TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
 }
 
 TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
-  TerminalChild child(Command({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
                       testing::ChildInput::NullDevice);
   EXPECT_EQ(child.Finish(), 0);
   EXPECT_EQ(child.shown(), "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")));
@@ -247,7 +230,7 @@ TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
 
 TEST_F(ViewTerminal, PauseInTheMiddle) {
   scratch_.Write("PAGES.BBS", "FIRST\r\n@PAUSE@SECOND\r\n");
-  TerminalChild child(Command({"PAGES.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  TerminalChild child(ViewCommandLine({"PAGES.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
   const std::string beforeKey = "FIRST\r\n" + Prompt();
   EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
   EXPECT_EQ(child.ReadFor(300), beforeKey) << "SECOND waits for a key";

@@ -25,20 +25,8 @@ constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 const std::string kPromptErased =
     std::string(11, '\b') + std::string(11, ' ') + std::string(11, '\b');
 
-std::vector<std::string> Command(std::vector<std::string> args) {
-  const char* path = std::getenv("KESTRA_VIEW");
-  args.insert(args.begin(), path != nullptr ? path : "kestra-view (set KESTRA_VIEW)");
-  return args;
-}
-
-std::string OnTerminal(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
-}
+using testing::ViewCommandLine;
+using testing::OnTerminal;
 
 std::string WithoutClear(std::string text) {
   EXPECT_TRUE(text.starts_with(kClearScreen));
@@ -66,7 +54,7 @@ class ViewInput : public ::testing::Test {
 };
 
 TEST_F(ViewInput, StandardInputColourAndShortHelp) {
-  const std::string help = RunChild(Command({"--help"}), Dir()).out;
+  const std::string help = RunChild(ViewCommandLine({"--help"}), Dir()).out;
   ASSERT_FALSE(help.empty());
   const std::string tryHelp = "Try 'kestra-view --help' for more information.\n";
   static const EnvironmentChanges kColourAllowed = {{"NO_COLOR", std::nullopt}};
@@ -162,7 +150,7 @@ TEST_F(ViewInput, StandardInputColourAndShortHelp) {
   };
   for (const auto& c : cases) {
     const ChildResult result =
-        RunChild(Command(c.args), Dir(), c.env, {}, c.input.empty() ? "" : PathOf(c.input));
+        RunChild(ViewCommandLine(c.args), Dir(), c.env, {}, c.input.empty() ? "" : PathOf(c.input));
     EXPECT_EQ(result.exitStatus, c.status) << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
@@ -170,7 +158,7 @@ TEST_F(ViewInput, StandardInputColourAndShortHelp) {
 }
 
 TEST_F(ViewInput, HelpNamesTheNewOptions) {
-  const std::string help = RunChild(Command({"-h"}), Dir()).out;
+  const std::string help = RunChild(ViewCommandLine({"-h"}), Dir()).out;
   for (const char* text : {"--color=WHEN", "FILE - reads standard input", "-h, --help",
                            "\"Press a key\"", "at most 62500 rows"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text << " in:\n" << help;
@@ -227,7 +215,7 @@ TEST_F(ViewInput, PausePromptOnATerminal) {
   for (const auto& c : cases) {
     EnvironmentChanges env = c.env;
     env.emplace_back("TERM", "xterm");
-    TerminalChild child(Command(c.args), Dir(), env);
+    TerminalChild child(ViewCommandLine(c.args), Dir(), env);
     for (const std::string& before : c.shownBeforeEachKey) {
       EXPECT_EQ(child.ReadUntil(before), before) << c.name;
       EXPECT_EQ(child.ReadFor(200), before) << c.name << ": nothing more until a key";
@@ -241,7 +229,7 @@ TEST_F(ViewInput, PausePromptOnATerminal) {
 // No pause when the file comes from standard input, even from the terminal: the keyboard is
 // busy sending the file. The terminal echoes the typed line; Ctrl-D ends the file.
 TEST_F(ViewInput, NoPauseForStandardInputOnATerminal) {
-  TerminalChild child(Command({"--color=never", "-"}), Dir(), {{"TERM", "xterm"}});
+  TerminalChild child(ViewCommandLine({"--color=never", "-"}), Dir(), {{"TERM", "xterm"}});
   for (const char key : std::string_view("AB@PAUSE@CD\n\x04")) child.Type(key);
   EXPECT_EQ(child.Finish(), 0);
   EXPECT_EQ(child.shown(), "AB@PAUSE@CD\r\nABCD\r\n");
@@ -287,7 +275,7 @@ TEST_F(ViewInput, PictureTooTallToDraw) {
   for (const auto& c : cases) {
     std::filesystem::remove(scratch_.path() / "out.png");
     const ChildResult result =
-        RunChild(Command(c.args), Dir(), {}, {}, c.input.empty() ? "" : PathOf(c.input));
+        RunChild(ViewCommandLine(c.args), Dir(), {}, {}, c.input.empty() ? "" : PathOf(c.input));
     EXPECT_EQ(result.exitStatus, c.status) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
