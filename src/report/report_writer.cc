@@ -8,6 +8,7 @@
 #include "base/file_names.h"
 #include "base/stamps.h"
 #include "console/progress_screen.h"
+#include "report/caller_text.h"
 #include "settings.h"
 #include "textio/channel_table.h"
 
@@ -25,8 +26,6 @@ constexpr std::string_view kUploadLead = "@0A@ ";
 constexpr std::string_view kUploadedBy = "@0E@ was uploaded by @0A@";
 constexpr std::string_view kThanks = "@0E@.....thanks@0A@ ";
 constexpr std::string_view kUploadEnd = "@0E@.";
-constexpr std::string_view kCallerAt = "(at)";
-constexpr std::string_view kCallerControl = "?";
 
 constexpr std::string_view kBlankLine = " ";
 constexpr std::string_view kNoUploads = "                     NO UPLOADS YET TODAY!";
@@ -54,17 +53,30 @@ constexpr size_t kTaglineRoom = kFrameWidth - 4;  // the tagline row less its fo
 
 std::string Repeat(char byte, size_t count) { return std::string(count, byte); }
 
-// Whether any of the 8 bytes of text from at is one the report rewrites in a caller's text: an
-// "@", a byte below 32 or a 127. (Each test is exact about whether any byte is one, though not
-// always about which.)
-bool WordHoldsRewrite(std::string_view text, size_t at) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  uint64_t bytes;
-  std::memcpy(&bytes, text.data() + at, sizeof bytes);
-  const auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; };
-  const bool anyBelow32 = ((bytes - 32 * kOnes) & ~bytes & kHighBits) != 0;
-  return anyBelow32 || anyZero(bytes ^ ('@' * kOnes)) || anyZero(bytes ^ (127 * kOnes));
+// Writes text from out on; answers the end of it.
+char* Put(std::string_view text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+constexpr size_t kUploadLineFixedBytes =
+    kUploadLead.size() + kUploadedBy.size() + kThanks.size() + kUploadEnd.size();
+
+// The most bytes of the upload line of entry.
+size_t UploadLineRoom(const UploadEntry& entry) {
+  return kUploadLineFixedBytes +
+         CallerTextRoom(entry.fileName.size() + entry.fullName.size() + entry.firstName.size());
+}
+
+// Writes the upload line of entry from out on; answers the end of it.
+char* BuildUploadLine(const UploadEntry& entry, char* out) {
+  out = Put(kUploadLead, out);
+  out = CopyCallerText(entry.fileName, out);
+  out = Put(kUploadedBy, out);
+  out = CopyCallerText(entry.fullName, out);
+  out = Put(kThanks, out);
+  out = CopyCallerText(entry.firstName, out);
+  return Put(kUploadEnd, out);
 }
 
 }  // namespace
@@ -75,30 +87,6 @@ ReportWriter::ReportWriter(ChannelTable& channels, ProgressScreen& screen)
 void ReportWriter::Tick() { screen_.TickSpinner(ScreenPhase::ReportPhase); }
 
 void ReportWriter::PrintLine(std::string_view text) { report_->PrintText(text, ItemEnd::LineEnd); }
-
-// Appends a caller's text to line in one pass, each "@" as "(at)", so no caller can form an
-// @-code, and each control byte (0 to 31, 127) as "?", so none reaches a caller's terminal;
-// bytes 128 to 255 are the PC characters callers see, and stay. Eight bytes that need neither
-// are passed over at a time.
-void ReportWriter::AppendCallerText(std::string_view text) {
-  std::string& line = uploadLine_;
-  size_t from = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (text.size() - at >= 8 && !WordHoldsRewrite(text, at)) {
-      at += 8;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte == '@' || byte < 32 || byte == 127) {
-      line.append(text.data() + from, at - from);
-      line.append(byte == '@' ? kCallerAt : kCallerControl);
-      from = at + 1;
-    }
-    ++at;
-  }
-  line.append(text.data() + from, text.size() - from);
-}
 
 void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& clock) {
   uploadTotal_ = 0;
@@ -124,15 +112,17 @@ void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& cl
 }
 
 void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
-  // The line is put together here and printed as one item.
-  uploadLine_.assign(kUploadLead);
-  AppendCallerText(entry.fileName);
-  uploadLine_.append(kUploadedBy);
-  AppendCallerText(entry.fullName);
-  uploadLine_.append(kThanks);
-  AppendCallerText(entry.firstName);
-  uploadLine_.append(kUploadEnd);
-  PrintLine(uploadLine_);
+  // The line is put together in the report's buffer, or, when the buffer may not have room for
+  // it, on its own and printed as one item.
+  const size_t room = UploadLineRoom(entry);
+  if (char* out = report_->LineRoom(room)) {
+    report_->EndLineAt(BuildUploadLine(entry, out));
+  } else {
+    uploadLine_.resize(room);
+    const char* end = BuildUploadLine(entry, uploadLine_.data());
+    uploadLine_.resize(static_cast<size_t>(end - uploadLine_.data()));
+    PrintLine(uploadLine_);
+  }
   ++uploadTotal_;
   Tick();
 }

@@ -40,13 +40,12 @@ class ReportWriter final : public UploadSink {
  private:
   void Tick();
   void PrintLine(std::string_view text);
-  void AppendCallerText(std::string_view text);
 
   ChannelTable& channels_;
   ProgressScreen& screen_;
   LineWriter* report_ = nullptr;
   uint64_t uploadTotal_ = 0;
-  std::string uploadLine_;  // the upload line being put together
+  std::string uploadLine_;  // an upload line too long for the report's buffer
 };
 
 }  // namespace kestra

@@ -41,6 +41,17 @@ class LineWriter {
     }
     PrintTextSlowly(text, end);
   }
+  // Room in the buffer for a line of at most maxBytes written in place, with its line end added
+  // by EndLineAt; nullptr when the buffer has not that much room left, and the line is to be
+  // printed as an item (which fills the buffer to its end before it is written out).
+  char* LineRoom(size_t maxBytes) {
+    return maxBytes + kLineEnd.size() <= kBlockSize - used_ ? buffer_.get() + used_ : nullptr;
+  }
+  // Ends the line written into LineRoom's room, whose last byte is before end.
+  void EndLineAt(char* end) {
+    std::memcpy(end, kLineEnd.data(), kLineEnd.size());
+    used_ = static_cast<size_t>(end - buffer_.get()) + kLineEnd.size();
+  }
   // Writes a space, the decimal digits of number and a space, then the separator.
   void PrintNumber(uint64_t number, ItemEnd end);
   // Writes out what is buffered and releases the file, even when writing fails; throws
