@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "base/local_time.h"
 
@@ -102,6 +104,10 @@ inline constexpr int kStopTerminate = 15;  // SIGTERM; log-off or shut-down
 // a write to a pipe whose reader has gone fail like any other write, and keeps SIGTTOU from
 // stopping the process. May be called again.
 void RouteStopRequests(void (*onStop)(int stop));
+
+// Runs body on a new thread that stop requests are never delivered to, so that they interrupt
+// the waits of the thread that watches for them.
+std::thread StartThreadWithoutStops(std::function<void()> body);
 
 // Ends the process as the stop request would have ended it without a handler.
 [[noreturn]] void EndAsStop(int stop);

@@ -1,5 +1,6 @@
 // The POSIX side of the platform seam.
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -162,6 +163,17 @@ void RouteStopRequests(void (*onStop)(int stop)) {
   // Setting up or giving back the terminal from a background process group must not stop the
   // run (a run that is in the background from the start draws nothing at all).
   std::signal(SIGTTOU, SIG_IGN);
+}
+
+std::thread StartThreadWithoutStops(std::function<void()> body) {
+  // The new thread starts with the signal mask of this one: every signal blocked.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread thread(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
 }
 
 void EndAsStop(int stop) {

@@ -7,6 +7,7 @@
 
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
+#include "textio/block_read_ahead.h"
 #include "textio/line_byte.h"
 
 namespace kestra {
@@ -36,10 +37,12 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
 }
 
 FieldReader::~FieldReader() {
+  readAhead_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
 void FieldReader::Close() {
+  readAhead_.reset();
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   if (file == platform::kNoFile) return;
@@ -59,7 +62,7 @@ bool FieldReader::Refill() {
   ThrowIfStopped();
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
-    const size_t got = ReadSome(buffer_, kBlockSize);
+    const size_t got = ReadBlock();
     if (got == 0) return false;
     pos_ = 0;
     end_ = got;
@@ -68,8 +71,35 @@ bool FieldReader::Refill() {
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
+    StartReadAhead(got);
     return true;
   }
+}
+
+size_t FieldReader::ReadBlock() {
+  if (readAhead_ != nullptr && readAhead_->reading()) {
+    size_t got = 0;
+    const int error = readAhead_->Finish(got);
+    storage_.swap(spare_);
+    buffer_ = storage_.get() + kBufferedLookBehind;
+    if (error == 0 && got > 0) return got;
+    if (error != 0 && error != EINTR) Fail(platform::ErrorText(error));
+    // The file's end when the read was made (it may have grown since), or an interrupted read:
+    // read again now.
+  }
+  return ReadSome(buffer_, kBlockSize);
+}
+
+void FieldReader::StartReadAhead(size_t got) {
+  if (got < kBlockSize || waitsForData_ || editorLineEnds_) return;
+  if (readAhead_ == nullptr) {
+    platform::FileInfo info;
+    if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
+    spare_.reset(new char[kBufferedLookBehind + kBlockSize +
+                          std::max(kLineBytePadding, kBufferedLookAhead)]());
+    readAhead_ = std::make_unique<BlockReadAhead>(file_);
+  }
+  readAhead_->Start(spare_.get() + kBufferedLookBehind, kBlockSize);
 }
 
 size_t FieldReader::ReadSome(char* into, size_t room) {

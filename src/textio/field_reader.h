@@ -13,6 +13,8 @@
 
 namespace kestra {
 
+class BlockReadAhead;
+
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
 
@@ -113,6 +115,11 @@ class FieldReader {
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
+  // The next block into buffer_: the one read ahead, when it holds bytes, or one read now.
+  size_t ReadBlock();
+  // After a whole block of a file on disk, the block after it is read on a thread while this
+  // one is worked through (not for the small files read by the editor rules).
+  void StartReadAhead(size_t got);
   // Reads what the file has, up to room bytes, waiting (with the stop flag watched) on a file
   // that has nothing yet; 0 at its end. Throws RunFailure when the read fails.
   size_t ReadSome(char* into, size_t room);
@@ -134,6 +141,8 @@ class FieldReader {
   bool waitsForData_ = false;  // not a file on disk: read without waiting, waits polled
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // kBufferedLookBehind bytes into storage_
+  std::unique_ptr<char[]> spare_;  // storage_'s twin, for the block read ahead
+  std::unique_ptr<BlockReadAhead> readAhead_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

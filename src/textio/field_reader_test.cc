@@ -22,6 +22,7 @@
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
 #include "support/field_reader_model.h"
+#include "support/scratch_directory.h"
 #include "support/unnamed_file.h"
 
 namespace kestra {
@@ -277,6 +278,50 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
     EXPECT_EQ(got[lineCount + 2], "next");
     EXPECT_EQ(got.back(), "true");
   }
+}
+
+// A file on disk of more than one block is read a block ahead: a file that grows after the
+// read ahead found its end is read on, and a reader given up with a read under way ends cleanly.
+TEST(FieldReaderTest, AFileReadAheadThatGrowsIsReadOn) {
+  constexpr size_t kBlock = size_t{256} * 1024;
+  testing::ScratchDirectory dir;
+  std::string bytes;
+  Results expected;
+  while (bytes.size() + 20 < 2 * kBlock) {
+    expected.push_back("line " + std::to_string(expected.size()));
+    bytes += expected.back() + "\r\n";
+  }
+  expected.push_back(std::string(2 * kBlock - bytes.size() - 2, 'z'));
+  bytes += expected.back() + "\r\n";  // two whole blocks
+  dir.Write("GROW.TXT", bytes);
+  const auto open = [&dir] {
+    platform::FileHandle file = platform::kNoFile;
+    EXPECT_EQ(platform::OpenFile(dir.path() / "GROW.TXT", platform::OpenMode::Read, file), 0);
+    return FieldReader(file, "GROW.TXT", 1);
+  };
+
+  FieldReader reader = open();
+  Results got;
+  size_t readBytes = 0;
+  while (readBytes < kBlock + 1000) {
+    got.emplace_back(reader.ReadLine());
+    readBytes += got.back().size() + 2;
+  }
+  // The read of the third block has found the end of the file by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  platform::FileHandle appender = platform::kNoFile;
+  ASSERT_EQ(platform::OpenFile(dir.path() / "GROW.TXT", platform::OpenMode::Write, appender), 0);
+  ASSERT_EQ(platform::SeekFile(appender, bytes.size()), 0);
+  const std::string tail = "appended\r\n";
+  size_t wrote = 0;
+  ASSERT_EQ(platform::WriteFile(appender, tail.data(), tail.size(), wrote), 0);
+  platform::CloseFile(appender);
+  expected.push_back("appended");
+  while (!reader.AtEnd()) got.emplace_back(reader.ReadLine());
+  EXPECT_TRUE(got == expected) << got.size() << " lines read, " << expected.size() << " written";
+
+  FieldReader givenUp = open();
+  EXPECT_EQ(givenUp.ReadLine(), "line 0");
 }
 
 testing::ModelLineEnds ModelEnds(LineEnds lineEnds) {
