@@ -11,6 +11,7 @@
 
 #include "logs/activity_log.h"
 #include "support/run_fixture.h"
+#include "textio/field_reader.h"
 
 namespace kestra {
 namespace {
@@ -242,9 +243,9 @@ TEST_F(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
 }
 
 TEST_F(ScanPathsTest, LinesAroundTheReadersBufferEndGiveTheSameRun) {
-  // The reader takes the log 256 KiB at a time: put each kind of line, and each odd byte, across
+  // The reader takes the log a block at a time: put each kind of line, and each odd byte, across
   // and right at that end.
-  constexpr size_t kBuffer = size_t{256} * 1024;
+  constexpr size_t kBuffer = kReadBlockSize;
   const std::string header = "14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91\r\n";
   const std::string upload = "      * File [GAMES12.ZIP] UPLOADED (Area 5)\r\n";
   const std::string terminator = "15:01 Time on 27 min, 33 remaining.\r\n";

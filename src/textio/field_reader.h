@@ -18,6 +18,9 @@ class BlockReadAhead;
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
 
+// The most bytes a FieldReader reads from its file at a time.
+inline constexpr size_t kReadBlockSize = size_t{1024} * 1024;
+
 // Bytes before BufferedBytes() that may be read (their values are left over from earlier
 // lines or are 0), and bytes after its end that may be read (of no meaning).
 inline constexpr size_t kBufferedLookBehind = 64;
@@ -97,7 +100,7 @@ class FieldReader {
 
  private:
   static constexpr int kEnd = -1;
-  static constexpr size_t kBlockSize = size_t{256} * 1024;
+  static constexpr size_t kBlockSize = kReadBlockSize;
   // Bytes of the buffer indexed for line ends at a time.
   static constexpr size_t kIndexSpan = size_t{16} * 1024;
 

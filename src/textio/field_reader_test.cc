@@ -251,7 +251,7 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
 
   // Lines of every length up to about 1,000 bytes, so that CRs, LFs and whole line ends fall
   // on the edges of the read blocks.
-  constexpr size_t kBlock = size_t{256} * 1024;
+  constexpr size_t kBlock = kReadBlockSize;
   for (size_t shift : {0, 1, 2, 3}) {
     std::string bytes;
     Results expected;
@@ -283,7 +283,7 @@ TEST(FieldReaderTest, LongLinesAndBlockEdges) {
 // A file on disk of more than one block is read a block ahead: a file that grows after the
 // read ahead found its end is read on, and a reader given up with a read under way ends cleanly.
 TEST(FieldReaderTest, AFileReadAheadThatGrowsIsReadOn) {
-  constexpr size_t kBlock = size_t{256} * 1024;
+  constexpr size_t kBlock = kReadBlockSize;
   testing::ScratchDirectory dir;
   std::string bytes;
   Results expected;
