@@ -7,7 +7,7 @@
 
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
-#include "textio/block_read_ahead.h"
+#include "textio/block_transfer.h"
 #include "textio/line_byte.h"
 
 namespace kestra {
@@ -77,7 +77,7 @@ bool FieldReader::Refill() {
 }
 
 size_t FieldReader::ReadBlock() {
-  if (readAhead_ != nullptr && readAhead_->reading()) {
+  if (readAhead_ != nullptr && readAhead_->busy()) {
     size_t got = 0;
     const int error = readAhead_->Finish(got);
     storage_.swap(spare_);
@@ -97,9 +97,9 @@ void FieldReader::StartReadAhead(size_t got) {
     if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
     spare_.reset(new char[kBufferedLookBehind + kBlockSize +
                           std::max(kLineBytePadding, kBufferedLookAhead)]());
-    readAhead_ = std::make_unique<BlockReadAhead>(file_);
+    readAhead_ = std::make_unique<BlockTransfer>(file_);
   }
-  readAhead_->Start(spare_.get() + kBufferedLookBehind, kBlockSize);
+  readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize);
 }
 
 size_t FieldReader::ReadSome(char* into, size_t room) {

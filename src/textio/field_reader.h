@@ -13,7 +13,7 @@
 
 namespace kestra {
 
-class BlockReadAhead;
+class BlockTransfer;
 
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
@@ -145,7 +145,7 @@ class FieldReader {
   std::unique_ptr<char[]> storage_;
   char* buffer_;  // kBufferedLookBehind bytes into storage_
   std::unique_ptr<char[]> spare_;  // storage_'s twin, for the block read ahead
-  std::unique_ptr<BlockReadAhead> readAhead_;
+  std::unique_ptr<BlockTransfer> readAhead_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

@@ -102,17 +102,19 @@ TEST(LineWriterTest, LineDrawingBytesCountOneColumnEach) {
 }
 
 TEST(LineWriterTest, ColumnCarriesAcrossWrittenBlocks) {
-  // Print zones after texts that fill the 64 KiB buffer more than once, with and without a CR
-  // in the block written out before.
+  // Print zones after texts that fill the buffer more than once, with and without a CR in the
+  // block written out before.
+  constexpr size_t kBlock = kWriteBlockSize;
   static const struct {
     const char* name;
     std::string before;
     size_t printable;
   } cases[] = {
-      {"no CR at all", std::string(70000, 'x'), 70000},
-      {"CR in the first block", std::string(100, 'x') + "\r\n" + std::string(69998, 'y'), 69998},
+      {"no CR at all", std::string(kBlock + 4464, 'x'), kBlock + 4464},
+      {"CR in the first block", std::string(100, 'x') + "\r\n" + std::string(kBlock + 4462, 'y'),
+       kBlock + 4462},
       {"CR just before the block edge",
-       std::string(65533, 'x') + "\r\n" + std::string(6, '\x01') + "abc", 3},
+       std::string(kBlock - 3, 'x') + "\r\n" + std::string(6, '\x01') + "abc", 3},
   };
   for (const auto& c : cases) {
     const std::string zone(14 - c.printable % 256 % 14, ' ');
@@ -125,18 +127,50 @@ TEST(LineWriterTest, ColumnCarriesAcrossWrittenBlocks) {
   }
 }
 
+// Several blocks, each full one written behind while the next is filled, and lines written in
+// the buffer's room.
 TEST(LineWriterTest, LargeOutputArrivesWhole) {
+  constexpr int kLines = 200000;
   std::string expected;
-  for (int i = 0; i < 20000; ++i) expected += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < kLines; ++i) expected += "line " + std::to_string(i) + "\r\n";
   EXPECT_EQ(Written([](LineWriter& w) {
-              for (int i = 0; i < 20000; ++i) {
+              for (int i = 0; i < kLines; ++i) {
                 w.PrintText("line", ItemEnd::Join);
                 std::string item(1, ' ');
                 item += std::to_string(i);
-                w.PrintText(item, ItemEnd::LineEnd);
+                if (i % 2 == 0) {
+                  w.PrintText(item, ItemEnd::LineEnd);
+                } else if (char* room = w.LineRoom(item.size())) {
+                  item.copy(room, item.size());
+                  w.EndLineAt(room + item.size());
+                } else {
+                  w.PrintText(item, ItemEnd::LineEnd);
+                }
               }
             }),
             expected);
+}
+
+// A file on disk that refuses the writes: the failure of a block written behind is reported by
+// a later print or by the close, naming the file.
+TEST(LineWriterTest, AFailedWriteBehindIsReported) {
+  const testing::ScratchDirectory dir;
+  dir.Write("TEST.TXT", "");
+  platform::FileHandle file = platform::kNoFile;
+  ASSERT_EQ(platform::OpenFile(dir.path() / "TEST.TXT", platform::OpenMode::Read, file), 0);
+  LineWriter writer(file, "TEST.TXT", 2);
+  std::string failure;
+  try {
+    for (int i = 0; i < 3; ++i) writer.PrintText(std::string(kWriteBlockSize, 'x'), ItemEnd::Join);
+    writer.Close();
+  } catch (const RunFailure& failed) {
+    failure = failed.what();
+    EXPECT_EQ(failed.channel(), 2);
+  }
+  EXPECT_TRUE(failure.starts_with("'TEST.TXT': ")) << failure;
+  EXPECT_GT(failure.size(), 12u);
+  writer.Close();
+  EXPECT_EQ(dir.Read("TEST.TXT"), "");
 }
 
 TEST(LineWriterTest, FullDeviceFailsAtCloseNamingTheFile) {

@@ -1,0 +1,89 @@
+// The transfer thread. The two threads hand a transfer over through one atomic step: the caller
+// sets kAsked (or kQuit), the thread sets kDone. A block moves in well under a millisecond, so
+// each side looks for the other's step for a while before it sleeps.
+#include "textio/block_transfer.h"
+
+#include <cerrno>
+
+namespace kestra {
+
+namespace {
+
+// The caller's wait is for a transfer already under way; the thread's, for the caller to get
+// through a block.
+constexpr int kCallerLooks = 200000;
+constexpr int kThreadLooks = 20000;
+
+}  // namespace
+
+BlockTransfer::~BlockTransfer() {
+  if (!thread_.joinable()) return;
+  if (busy_) AwaitStepOtherThan(kAsked, kCallerLooks);
+  step_.store(kQuit, std::memory_order_release);
+  step_.notify_all();
+  thread_.join();
+}
+
+BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, int looks) {
+  for (int look = 0; look < looks; ++look) {
+    const int step = step_.load(std::memory_order_acquire);
+    if (step != from) return static_cast<Step>(step);
+  }
+  step_.wait(from, std::memory_order_acquire);
+  return static_cast<Step>(step_.load(std::memory_order_acquire));
+}
+
+void BlockTransfer::StartRead(char* bytes, size_t size) { Start(bytes, size, false); }
+
+void BlockTransfer::StartWrite(const char* bytes, size_t size) {
+  // The thread only reads from a buffer it writes out.
+  Start(const_cast<char*>(bytes), size, true);
+}
+
+void BlockTransfer::Start(char* bytes, size_t size, bool write) {
+  bytes_ = bytes;
+  size_ = size;
+  write_ = write;
+  busy_ = true;
+  step_.store(kAsked, std::memory_order_release);
+  if (!thread_.joinable()) {
+    thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
+  } else {
+    step_.notify_all();
+  }
+}
+
+int BlockTransfer::Finish(size_t& done) {
+  AwaitStepOtherThan(kAsked, kCallerLooks);
+  busy_ = false;
+  done = done_;
+  return error_;
+}
+
+void BlockTransfer::Serve() {
+  for (Step step = kAsked;; step = AwaitStepOtherThan(kDone, kThreadLooks)) {
+    if (step == kQuit) return;
+    if (step != kAsked) continue;
+    int error = 0;
+    size_t done = 0;
+    if (!write_) {
+      error = platform::ReadFile(file_, bytes_, size_, done);
+    } else {
+      // A file on disk takes a write whole or in parts; the thread has no stop requests to
+      // interrupt it.
+      while (done < size_) {
+        size_t wrote = 0;
+        error = platform::WriteFile(file_, bytes_ + done, size_ - done, wrote);
+        if (error == EINTR) continue;
+        if (error != 0) break;
+        done += wrote;
+      }
+    }
+    error_ = error;
+    done_ = done;
+    step_.store(kDone, std::memory_order_release);
+    step_.notify_all();
+  }
+}
+
+}  // namespace kestra
