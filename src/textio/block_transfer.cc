@@ -1,18 +1,35 @@
 // The transfer thread. The two threads hand a transfer over through one atomic step: the caller
-// sets kAsked (or kQuit), the thread sets kDone. A block moves in well under a millisecond, so
-// each side looks for the other's step for a while before it sleeps.
+// sets kAsked (or kQuit), the thread sets kDone. A block moves in well under a millisecond and
+// the caller works through one in about as long, so each side looks for the other's step for a
+// while before it sleeps: waking a sleeping thread costs the waker a system call that, on a
+// virtual machine, takes longer than the look.
 #include "textio/block_transfer.h"
 
 #include <cerrno>
+#include <chrono>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kestra {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The caller's wait is for a transfer already under way; the thread's, for the caller to get
 // through a block.
-constexpr int kCallerLooks = 200000;
-constexpr int kThreadLooks = 20000;
+constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
+constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
+constexpr int kLooksBetweenClockReads = 256;
+
+// Eases one look of a busy wait on the processor.
+void Pause() {
+#if defined(__x86_64__)
+  _mm_pause();
+#endif
+}
 
 }  // namespace
 
@@ -24,11 +41,15 @@ BlockTransfer::~BlockTransfer() {
   thread_.join();
 }
 
-BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, int looks) {
-  for (int look = 0; look < looks; ++look) {
-    const int step = step_.load(std::memory_order_acquire);
-    if (step != from) return static_cast<Step>(step);
-  }
+BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, Clock::duration looking) {
+  const Clock::time_point until = Clock::now() + looking;
+  do {
+    for (int look = 0; look < kLooksBetweenClockReads; ++look) {
+      const int step = step_.load(std::memory_order_acquire);
+      if (step != from) return static_cast<Step>(step);
+      Pause();
+    }
+  } while (Clock::now() < until);
   step_.wait(from, std::memory_order_acquire);
   return static_cast<Step>(step_.load(std::memory_order_acquire));
 }

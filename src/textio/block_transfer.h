@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <thread>
 
@@ -37,8 +38,8 @@ class BlockTransfer {
 
   void Start(char* bytes, size_t size, bool write);
   void Serve();
-  // Waits until step_ is no longer from: looks times looking, then asleep.
-  Step AwaitStepOtherThan(Step from, int looks);
+  // Waits until step_ is no longer from: looking for a while, then asleep.
+  Step AwaitStepOtherThan(Step from, std::chrono::steady_clock::duration looking);
 
   platform::FileHandle file_;
   bool busy_ = false;
