@@ -105,6 +105,9 @@ inline constexpr int kStopTerminate = 15;  // SIGTERM; log-off or shut-down
 // stopping the process. May be called again.
 void RouteStopRequests(void (*onStop)(int stop));
 
+// The processors this process may run on (at least 1).
+int ProcessorsForThisProcess();
+
 // Runs body on a new thread that stop requests are never delivered to, so that they interrupt
 // the waits of the thread that watches for them.
 std::thread StartThreadWithoutStops(std::function<void()> body);

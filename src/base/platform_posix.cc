@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -163,6 +165,13 @@ void RouteStopRequests(void (*onStop)(int stop)) {
   // Setting up or giving back the terminal from a background process group must not stop the
   // run (a run that is in the background from the start draws nothing at all).
   std::signal(SIGTTOU, SIG_IGN);
+}
+
+int ProcessorsForThisProcess() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(CPU_COUNT(&set), 1);
 }
 
 std::thread StartThreadWithoutStops(std::function<void()> body) {

@@ -286,6 +286,15 @@ void RouteStopRequests(void (*onStop)(int stop)) {
   SetConsoleCtrlHandler(ReceiveControlEvent, TRUE);
 }
 
+int ProcessorsForThisProcess() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 // Console control events arrive on a thread of their own: no thread has them to keep away.
 std::thread StartThreadWithoutStops(std::function<void()> body) { return std::thread(std::move(body)); }
 

@@ -31,7 +31,18 @@ void Pause() {
 #endif
 }
 
+int Processors() {
+  static const int processors = platform::ProcessorsForThisProcess();
+  return processors;
+}
+
+// Looking only pays where the caller, a log's transfer thread and the report's each have a
+// processor of their own, with one to spare; elsewhere a looking thread takes the others' time.
+bool LooksPay() { return Processors() >= 4; }
+
 }  // namespace
+
+bool BlockTransfer::Pays() { return Processors() >= 2; }
 
 BlockTransfer::~BlockTransfer() {
   if (!thread_.joinable()) return;
@@ -42,7 +53,7 @@ BlockTransfer::~BlockTransfer() {
 }
 
 BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, Clock::duration looking) {
-  const Clock::time_point until = Clock::now() + looking;
+  const Clock::time_point until = Clock::now() + (LooksPay() ? looking : Clock::duration{});
   do {
     for (int look = 0; look < kLooksBetweenClockReads; ++look) {
       const int step = step_.load(std::memory_order_acquire);

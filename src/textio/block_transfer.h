@@ -15,6 +15,10 @@ namespace kestra {
 
 class BlockTransfer {
  public:
+  // Whether a transfer thread can run beside the caller: the process has more than one
+  // processor.
+  static bool Pays();
+
   // Transfers on file, which must stay open while this lives. The thread starts with the first
   // transfer.
   explicit BlockTransfer(platform::FileHandle file) : file_(file) {}

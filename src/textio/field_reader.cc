@@ -91,7 +91,7 @@ size_t FieldReader::ReadBlock() {
 }
 
 void FieldReader::StartReadAhead(size_t got) {
-  if (got < kBlockSize || waitsForData_ || editorLineEnds_) return;
+  if (got < kBlockSize || waitsForData_ || editorLineEnds_ || !BlockTransfer::Pays()) return;
   if (readAhead_ == nullptr) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;

@@ -80,7 +80,7 @@ int LineWriter::WriteOut() {
     used_ = 0;
     return behind;
   }
-  if (writesBehind_ && used_ == kBlockSize) {
+  if (writesBehind_ && used_ == kBlockSize && BlockTransfer::Pays()) {
     if (writeBehind_ == nullptr) {
       spare_.reset(new char[kBlockSize]);
       writeBehind_ = std::make_unique<BlockTransfer>(file_);
