@@ -1,6 +1,7 @@
 // The call scanner.
 #include "logs/activity_log.h"
 
+#include <memory>
 #include <string>
 
 #include "base/file_names.h"
@@ -8,7 +9,7 @@
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
 #include "logs/candidate_walk.h"
-#include "logs/candidate_walk_loops.h"
+#include "logs/classified_blocks.h"
 #include "logs/line_classifier.h"
 #include "logs/upload_entry.h"
 #include "logs/upload_line.h"
@@ -45,6 +46,34 @@ ScanPath BestScanPath() {
   return ScanPath::LineByLine;
 }
 
+// The walk for a processor with or without the bit instructions the vector paths' processors
+// all have (popcnt, bmi), with which it counts and finds bits with one instruction each.
+template <typename Visitor>
+size_t WalkPortably(const char* buffer, const LineMasks* masks, size_t from, size_t end,
+                    bool& inCall, Visitor& visitor) {
+  return WalkCandidateLines(buffer, masks, from, end, inCall, visitor);
+}
+
+#if defined(__x86_64__)
+template <typename Visitor>
+[[gnu::target("popcnt,bmi")]] size_t WalkWithBitInstructions(const char* buffer,
+                                                             const LineMasks* masks, size_t from,
+                                                             size_t end, bool& inCall,
+                                                             Visitor& visitor) {
+  return WalkCandidateLines(buffer, masks, from, end, inCall, visitor);
+}
+#endif
+
+// The walk for the path's processors.
+template <typename Visitor>
+auto WalkFor([[maybe_unused]] ClassifierPath path) {
+  using Walk = size_t (*)(const char*, const LineMasks*, size_t, size_t, bool&, Visitor&);
+#if defined(__x86_64__)
+  if (path != ClassifierPath::Portable) return static_cast<Walk>(WalkWithBitInstructions<Visitor>);
+#endif
+  return static_cast<Walk>(WalkPortably<Visitor>);
+}
+
 ScanPath& ChosenScanPath() {
   static ScanPath path = BestScanPath();
   return path;
@@ -52,15 +81,15 @@ ScanPath& ChosenScanPath() {
 
 }  // namespace
 
-// The walk's lines are read in place, with the walk's look-ahead readable after them.
-static_assert(kHeaderTestReach <= kWalkLookAhead);
+// The walk's lines are read in place, with the reader's look-ahead readable after them.
+static_assert(kHeaderTestReach <= kBufferedLookAhead);
 
 // The walk's lines, examined as ScanLine examines them; the lines it passes over do what
 // ScanLine would do with them: a spinner step each while seeking, Quiet armed in a call.
 // The spinner steps are gathered and taken in one call before an upload line goes to the sink
 // (whose report phase turns its own spinner), before a stop and at the end of the walk, so the
 // screen goes through the same states at its draws as with one call per line.
-// A final class with its calls inline, walked without a virtual call (WalkCandidateLinesOf).
+// A final class with its calls inline, walked without a virtual call.
 class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
@@ -206,17 +235,26 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
 // its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
 // examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
 void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
+  auto owned = std::make_unique<ClassifiedBlocks>(path);
+  ClassifiedBlocks& blocks = *owned;
+  log.SetCompanion(std::move(owned));
   Visitor visitor(*this);
+  const auto walkLines = WalkFor<Visitor>(path);
   bool inCall = false;
   for (;;) {
     ThrowIfStopped();
     const std::string_view buffered = log.BufferedBytes();
     size_t walked = 0;
-    try {
-      walked = WalkCandidateLinesOf(buffered.data(), buffered.size(), inCall, visitor, path);
-    } catch (...) {
-      HoldNames();
-      throw;
+    if (!buffered.empty()) {
+      const size_t from = log.BufferedOffset();
+      const char* buffer = buffered.data() - from;
+      const LineMasks* masks = blocks.Complete(log.BufferSlot());
+      try {
+        walked = walkLines(buffer, masks, from, from + buffered.size(), inCall, visitor);
+      } catch (...) {
+        HoldNames();
+        throw;
+      }
     }
     visitor.TickPending();
     HoldNames();

@@ -17,6 +17,12 @@ void ClassifyPortably(const char* data, size_t blocks, BlockMasks* out) {
   for (size_t block = 0; block < blocks; ++block) out[block] = MasksPortable(data + 64 * block);
 }
 
+void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, LineCarries carries) {
+  for (size_t block = 0; block < blocks; ++block) {
+    out[block] = LineMasksOf(MasksPortable(data + 64 * block), carries);
+  }
+}
+
 #if defined(__x86_64__)
 [[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyAvx2(const char* data, size_t blocks,
                                                       BlockMasks* out) {
@@ -27,9 +33,39 @@ void ClassifyPortably(const char* data, size_t blocks, BlockMasks* out) {
                                                           BlockMasks* out) {
   for (size_t block = 0; block < blocks; ++block) out[block] = MasksAvx512(data + 64 * block);
 }
+
+[[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyLinesAvx2(const char* data, size_t blocks,
+                                                           LineMasks* out, LineCarries carries) {
+  for (size_t block = 0; block < blocks; ++block) {
+    out[block] = LineMasksOf(MasksAvx2(data + 64 * block), carries);
+  }
+}
+
+[[gnu::target(KESTRA_AVX512_TARGET)]] void ClassifyLinesAvx512(const char* data, size_t blocks,
+                                                               LineMasks* out,
+                                                               LineCarries carries) {
+  for (size_t block = 0; block < blocks; ++block) {
+    out[block] = LineMasksOf(MasksAvx512(data + 64 * block), carries);
+  }
+}
 #endif
 
 }  // namespace
+
+LineCarries LineCarriesAt(const char* data, size_t at) {
+  LineCarries carries;
+  carries.crBefore = data[at - 1] == kCr;
+  // A mark ("U", "P" 1 and "D" 7 bytes after it) in the line the block starts in, back to the
+  // CR before it or the first byte.
+  for (size_t i = at; i > 0 && data[i - 1] != kCr; --i) {
+    const char* p = data + i - 1;
+    if (p[0] == 'U' && p[1] == 'P' && p[7] == 'D') {
+      carries.uploadOpen = 1;
+      break;
+    }
+  }
+  return carries;
+}
 
 bool ClassifierPathAvailable(ClassifierPath path) {
   switch (path) {
@@ -72,6 +108,19 @@ ClassifyFunction Classifier(ClassifierPath path) {
 #endif
     default:
       return ClassifyPortably;
+  }
+}
+
+LineClassifyFunction LineClassifier(ClassifierPath path) {
+  switch (path) {
+#if defined(__x86_64__)
+    case ClassifierPath::Avx2:
+      return ClassifyLinesAvx2;
+    case ClassifierPath::Avx512:
+      return ClassifyLinesAvx512;
+#endif
+    default:
+      return ClassifyLinesPortably;
   }
 }
 

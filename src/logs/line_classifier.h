@@ -26,11 +26,60 @@ struct BlockMasks {
   bool operator==(const BlockMasks&) const = default;
 };
 
+// What the candidate walk needs of a block, worked out from the blocks before it from the first
+// classified (a block of bytes that follows the end of a line, or the start of the data).
+struct LineMasks {
+  uint64_t ends = 0;     // CR
+  uint64_t odd = 0;      // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
+  uint64_t headers = 0;  // CRs of lines that may be a CallHeader
+  uint64_t calls = 0;    // CRs of lines that may be a CallTerminator or an upload line
+  bool operator==(const LineMasks&) const = default;
+};
+
+// The CRs of a block that end a line holding an upload mark. A mark's carry runs up through the
+// bytes that are not CRs to the first CR at or above it; several marks in one line carry once.
+// open (0 or 1) is the carry into and out of the block: a marked line not ended in it.
+inline uint64_t UploadEnds(uint64_t ends, uint64_t marks, uint64_t& open) {
+  uint64_t sum;
+  uint64_t total;
+  const bool over = __builtin_add_overflow(~ends, marks, &sum);
+  const bool overAgain = __builtin_add_overflow(sum, open, &total);
+  open = static_cast<uint64_t>(over || overAgain);
+  return ends & total;
+}
+
+// What runs into a block from the bytes before it (both 0 before the first byte classified):
+// whether the byte before it is a CR, and whether a line holding an upload mark is open.
+struct LineCarries {
+  uint64_t crBefore = 0;
+  uint64_t uploadOpen = 0;
+};
+
+// The carries into the block at data + at (at > 0), from the bytes of data before it.
+LineCarries LineCarriesAt(const char* data, size_t at);
+
+// The LineMasks of a block from its BlockMasks and the carries into it; leaves the carries out
+// of it.
+inline LineMasks LineMasksOf(const BlockMasks& m, LineCarries& carries) {
+  LineMasks line;
+  line.ends = m.ends;
+  line.odd = m.stops | (m.feeds & ~(m.ends << 1 | carries.crBefore));
+  carries.crBefore = m.ends >> 63;
+  line.headers = m.headers;
+  line.calls = m.ends & (m.terminators | UploadEnds(m.ends, m.uploads, carries.uploadOpen));
+  return line;
+}
+
 enum class ClassifierPath { Portable, Avx2, Avx512 };
 
 // Fills out[0, blocks) for the blocks at data, data + 64, ...; reads from
 // data - kClassifierLookBehind to data + 64 * blocks + kClassifierLookAhead.
 using ClassifyFunction = void (*)(const char* data, size_t blocks, BlockMasks* out);
+
+// Fills out[0, blocks) for the blocks at data, data + 64, ..., with carries into the first;
+// reads as ClassifyFunction does.
+using LineClassifyFunction = void (*)(const char* data, size_t blocks, LineMasks* out,
+                                      LineCarries carries);
 
 // Whether this processor can run path (Portable always).
 bool ClassifierPathAvailable(ClassifierPath path);
@@ -38,7 +87,8 @@ bool ClassifierPathAvailable(ClassifierPath path);
 // The widest path this processor runs.
 ClassifierPath BestClassifierPath();
 
-// The classifier of path, which must be available.
+// The classifiers of path, which must be available.
 ClassifyFunction Classifier(ClassifierPath path);
+LineClassifyFunction LineClassifier(ClassifierPath path);
 
 }  // namespace kestra

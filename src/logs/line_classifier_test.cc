@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +60,44 @@ TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
       if (!ClassifierPathAvailable(path)) continue;
       EXPECT_EQ(Classify(path, bytes, fill), expected)
           << "round " << round << " path " << static_cast<int>(path);
+    }
+  }
+}
+
+// The line masks of bytes classified whole, on path, from their first byte.
+std::vector<LineMasks> ClassifyLines(ClassifierPath path, const std::string& padded, size_t blocks,
+                                     size_t from = 0, LineCarries carries = {}) {
+  std::vector<LineMasks> masks(blocks - from);
+  LineClassifier(path)(padded.data() + kClassifierLookBehind + from * kClassifiedBlock,
+                       blocks - from, masks.data(), carries);
+  return masks;
+}
+
+// Line masks worked out a piece at a time, with the carries into each piece taken from the bytes
+// before it, are those of the whole, on every path: CRs, LFs after them and upload marks whose
+// lines run across the pieces' edges.
+TEST(LineClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
+  std::mt19937 random(11);
+  const std::string alphabet = std::string("\r\n\0\x1a/.grUPD ", 12) + "UUPPxyz";
+  for (int round = 0; round < 200; ++round) {
+    const size_t blocks = std::uniform_int_distribution<size_t>(2, 12)(random);
+    std::string padded(kClassifierLookBehind + blocks * kClassifiedBlock + kClassifierLookAhead,
+                       ' ');
+    for (char& byte : padded) {
+      byte = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    }
+    const std::vector<LineMasks> whole = ClassifyLines(ClassifierPath::Portable, padded, blocks);
+    for (ClassifierPath path : kPaths) {
+      if (!ClassifierPathAvailable(path)) continue;
+      EXPECT_EQ(ClassifyLines(path, padded, blocks), whole) << "round " << round;
+      for (size_t from = 1; from < blocks; ++from) {
+        const LineCarries carries =
+            LineCarriesAt(padded.data() + kClassifierLookBehind, from * kClassifiedBlock);
+        const std::vector<LineMasks> piece = ClassifyLines(path, padded, blocks, from, carries);
+        EXPECT_TRUE(std::equal(piece.begin(), piece.end(), whole.begin() + from))
+            << "round " << round << " piece from block " << from << " path "
+            << static_cast<int>(path);
+      }
     }
   }
 }

@@ -65,17 +65,22 @@ BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, Clock::duration
   return static_cast<Step>(step_.load(std::memory_order_acquire));
 }
 
-void BlockTransfer::StartRead(char* bytes, size_t size) { Start(bytes, size, false); }
+void BlockTransfer::StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot) {
+  Start(bytes, size, false, companion, slot);
+}
 
 void BlockTransfer::StartWrite(const char* bytes, size_t size) {
   // The thread only reads from a buffer it writes out.
-  Start(const_cast<char*>(bytes), size, true);
+  Start(const_cast<char*>(bytes), size, true, nullptr, 0);
 }
 
-void BlockTransfer::Start(char* bytes, size_t size, bool write) {
+void BlockTransfer::Start(char* bytes, size_t size, bool write, BlockCompanion* companion,
+                          int slot) {
   bytes_ = bytes;
   size_ = size;
   write_ = write;
+  companion_ = companion;
+  slot_ = slot;
   busy_ = true;
   step_.store(kAsked, std::memory_order_release);
   if (!thread_.joinable()) {
@@ -111,10 +116,14 @@ void BlockTransfer::Serve() {
         done += wrote;
       }
     }
+    BlockCompanion* helped = !write_ && error == 0 && done > 0 ? companion_ : nullptr;
+    if (helped != nullptr) helped->Begin(slot_, bytes_, done);
+    const int slot = slot_;
     error_ = error;
     done_ = done;
     step_.store(kDone, std::memory_order_release);
     step_.notify_all();
+    if (helped != nullptr) helped->Help(slot);
   }
 }
 

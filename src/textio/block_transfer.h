@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/platform.h"
+#include "textio/block_companion.h"
 
 namespace kestra {
 
@@ -27,8 +28,10 @@ class BlockTransfer {
   BlockTransfer(const BlockTransfer&) = delete;
   BlockTransfer& operator=(const BlockTransfer&) = delete;
 
-  // Starts one read of up to size bytes into bytes. Not while a transfer is under way.
-  void StartRead(char* bytes, size_t size);
+  // Starts one read of up to size bytes into bytes. When it reads some and companion is given,
+  // companion's Begin for them in slot comes before the read is finished and its Help after.
+  // Not while a transfer is under way.
+  void StartRead(char* bytes, size_t size, BlockCompanion* companion = nullptr, int slot = 0);
   // Starts writing all size bytes of bytes. Not while a transfer is under way.
   void StartWrite(const char* bytes, size_t size);
   // Waits for the transfer started; answers its <cerrno> code, or 0 when it moved done bytes
@@ -40,7 +43,7 @@ class BlockTransfer {
  private:
   enum Step : int { kIdle, kAsked, kDone, kQuit };
 
-  void Start(char* bytes, size_t size, bool write);
+  void Start(char* bytes, size_t size, bool write, BlockCompanion* companion, int slot);
   void Serve();
   // Waits until step_ is no longer from: looking for a while, then asleep.
   Step AwaitStepOtherThan(Step from, std::chrono::steady_clock::duration looking);
@@ -51,6 +54,8 @@ class BlockTransfer {
   char* bytes_ = nullptr;
   size_t size_ = 0;
   bool write_ = false;
+  BlockCompanion* companion_ = nullptr;
+  int slot_ = 0;
   int error_ = 0;
   size_t done_ = 0;
   std::atomic<int> step_{kIdle};

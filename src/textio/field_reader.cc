@@ -62,7 +62,8 @@ bool FieldReader::Refill() {
   ThrowIfStopped();
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
-    const size_t got = ReadBlock();
+    bool prepared = false;
+    const size_t got = ReadBlock(prepared);
     if (got == 0) return false;
     pos_ = 0;
     end_ = got;
@@ -71,18 +72,23 @@ bool FieldReader::Refill() {
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
+    if (companion_ != nullptr && !prepared) companion_->Begin(slot_, buffer_, end_);
     StartReadAhead(got);
     return true;
   }
 }
 
-size_t FieldReader::ReadBlock() {
+size_t FieldReader::ReadBlock(bool& prepared) {
   if (readAhead_ != nullptr && readAhead_->busy()) {
     size_t got = 0;
     const int error = readAhead_->Finish(got);
     storage_.swap(spare_);
     buffer_ = storage_.get() + kBufferedLookBehind;
-    if (error == 0 && got > 0) return got;
+    slot_ = 1 - slot_;
+    if (error == 0 && got > 0) {
+      prepared = aheadPrepared_;
+      return got;
+    }
     if (error != 0 && error != EINTR) Fail(platform::ErrorText(error));
     // The file's end when the read was made (it may have grown since), or an interrupted read:
     // read again now.
@@ -99,7 +105,18 @@ void FieldReader::StartReadAhead(size_t got) {
                           std::max(kLineBytePadding, kBufferedLookAhead)]());
     readAhead_ = std::make_unique<BlockTransfer>(file_);
   }
-  readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize);
+  aheadPrepared_ = companion_ != nullptr;
+  readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize, companion_.get(),
+                        1 - slot_);
+}
+
+void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
+  // The transfer thread may still be working with the companion replaced: it is kept as long as
+  // the reader.
+  if (companion_ != nullptr) retiredCompanions_.push_back(std::move(companion_));
+  companion_ = std::move(companion);
+  aheadPrepared_ = false;
+  if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
 }
 
 size_t FieldReader::ReadSome(char* into, size_t room) {
@@ -154,8 +171,8 @@ std::string_view FieldReader::ReadLineUnindexed() {
   if (nextLineEnd_ == lineEndCount_) {
     const size_t from = std::max(indexedTo_, pos_);
     if (from + 1 < end_) {
-      const LineEndIndex index = IndexLineEnds(
-          buffer_, from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
+      const LineEndIndex index =
+          IndexLineEnds(buffer_, from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
       nextLineEnd_ = 0;
       lineEndCount_ = index.count;
       plainUntil_ = index.plainUntil;

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform.h"
+#include "textio/block_companion.h"
 #include "textio/file_wait.h"
 
 namespace kestra {
@@ -82,6 +84,14 @@ class FieldReader {
     return std::string_view(buffer_ + pos_, end_ - pos_);
   }
 
+  // From now on every block read is begun with companion, the block held now at once. The
+  // reader owns it.
+  void SetCompanion(std::unique_ptr<BlockCompanion> companion);
+  // Which of the reader's two buffers holds BufferedBytes (0 or 1), and how far into it they
+  // start: the companion's work for them is that of this slot, from this offset on.
+  int BufferSlot() const { return slot_; }
+  size_t BufferedOffset() const { return pos_; }
+
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
   void SkipBuffered(size_t count) {
@@ -118,8 +128,9 @@ class FieldReader {
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
-  // The next block into buffer_: the one read ahead, when it holds bytes, or one read now.
-  size_t ReadBlock();
+  // The next block into buffer_: the one read ahead, when it holds bytes (prepared tells
+  // whether the companion has begun it), or one read now.
+  size_t ReadBlock(bool& prepared);
   // After a whole block of a file on disk, the block after it is read on a thread while this
   // one is worked through (not for the small files read by the editor rules).
   void StartReadAhead(size_t got);
@@ -143,9 +154,13 @@ class FieldReader {
   const WaitWatcher* watcher_;
   bool waitsForData_ = false;  // not a file on disk: read without waiting, waits polled
   std::unique_ptr<char[]> storage_;
-  char* buffer_;  // kBufferedLookBehind bytes into storage_
+  char* buffer_;                   // kBufferedLookBehind bytes into storage_
   std::unique_ptr<char[]> spare_;  // storage_'s twin, for the block read ahead
   std::unique_ptr<BlockTransfer> readAhead_;
+  int slot_ = 0;  // 0: storage_ is the first buffer allocated, 1: it is spare_'s
+  std::unique_ptr<BlockCompanion> companion_;
+  std::vector<std::unique_ptr<BlockCompanion>> retiredCompanions_;
+  bool aheadPrepared_ = false;  // the read ahead was started with the companion
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

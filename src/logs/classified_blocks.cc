@@ -1,0 +1,64 @@
+// Classifying a log's blocks as they are read, in pieces that either thread may take.
+#include "logs/classified_blocks.h"
+
+#include <algorithm>
+
+#include "textio/field_reader.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kestra {
+
+namespace {
+
+constexpr size_t kBlocksPerRead = (kReadBlockSize + kClassifiedBlock - 1) / kClassifiedBlock;
+// 64 KiB: a piece takes a few microseconds, so the thread that waits for the other's last one
+// does not wait long.
+constexpr size_t kPieceBlocks = 1024;
+
+}  // namespace
+
+ClassifiedBlocks::ClassifiedBlocks(ClassifierPath path) : classify_(LineClassifier(path)) {
+  for (Job& job : jobs_) job.masks = std::make_unique<LineMasks[]>(kBlocksPerRead);
+}
+
+void ClassifiedBlocks::Begin(int slot, const char* bytes, size_t size) {
+  Job& job = jobs_[slot];
+  job.bytes = bytes;
+  job.blocks = (size + kClassifiedBlock - 1) / kClassifiedBlock;
+  job.pieces = (job.blocks + kPieceBlocks - 1) / kPieceBlocks;
+  job.nextPiece.store(0, std::memory_order_relaxed);
+  job.piecesDone.store(0, std::memory_order_relaxed);
+}
+
+void ClassifiedBlocks::Help(int slot) { WorkOn(jobs_[slot]); }
+
+void ClassifiedBlocks::WorkOn(Job& job) {
+  for (;;) {
+    const size_t piece = job.nextPiece.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= job.pieces) return;
+    const size_t first = piece * kPieceBlocks;
+    const size_t start = first * kClassifiedBlock;
+    LineCarries carries;
+    if (piece > 0) carries = LineCarriesAt(job.bytes, start);
+    classify_(job.bytes + start, std::min(kPieceBlocks, job.blocks - first),
+              job.masks.get() + first, carries);
+    job.piecesDone.fetch_add(1, std::memory_order_release);
+  }
+}
+
+const LineMasks* ClassifiedBlocks::Complete(int slot) {
+  Job& job = jobs_[slot];
+  WorkOn(job);
+  // The other thread's last piece, a few microseconds at most.
+  while (job.piecesDone.load(std::memory_order_acquire) < job.pieces) {
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+  }
+  return job.masks.get();
+}
+
+}  // namespace kestra
