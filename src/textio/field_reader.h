@@ -21,7 +21,7 @@ class BlockTransfer;
 inline constexpr size_t kMaxValueLength = 32767;
 
 // The most bytes a FieldReader reads from its file at a time.
-inline constexpr size_t kReadBlockSize = size_t{1024} * 1024;
+inline constexpr size_t kReadBlockSize = size_t{512} * 1024;
 
 // Bytes before BufferedBytes() that may be read (their values are left over from earlier
 // lines or are 0), and bytes after its end that may be read (of no meaning).
