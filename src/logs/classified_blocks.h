@@ -1,5 +1,5 @@
 // The line masks of a log's blocks, worked out in pieces as each block is read: the reader's
-// transfer thread works through the block it has just read ahead while the scan walks the block
+// read-ahead thread works through the block it has just read ahead while the scan walks the block
 // before, and the scan does the pieces that are left when it takes the block. One set of masks
 // per buffer of the reader.
 #pragma once

@@ -23,7 +23,7 @@ struct HeldBlock {
 };
 
 // Every piece of a block is done once whichever thread takes it: the masks are those of the
-// block classified whole, whether the transfer thread helps or not, for blocks of every size up
+// block classified whole, whether the read-ahead thread helps or not, for blocks of every size up
 // to a whole read.
 TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
   std::mt19937 random(5);

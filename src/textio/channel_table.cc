@@ -116,8 +116,7 @@ LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
 
 LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name) {
   const std::string path(name);
-  const std::filesystem::path resolved =
-      ResolveForFreeChannel(channel, name, FileAction::Create);
+  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
   int loop = 0;
   const std::filesystem::path target = FollowLinks(resolved, loop);
   if (loop != 0) {
@@ -186,13 +185,15 @@ LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
 
 FieldReader& ChannelTable::Reader(int channel) {
   Channel& slot = At(channel);
-  if (!slot.reader) throw RunFailure(channel, "channel " + std::to_string(channel), "not open for input");
+  if (!slot.reader)
+    throw RunFailure(channel, "channel " + std::to_string(channel), "not open for input");
   return *slot.reader;
 }
 
 LineWriter& ChannelTable::Writer(int channel) {
   Channel& slot = At(channel);
-  if (!slot.writer) throw RunFailure(channel, "channel " + std::to_string(channel), "not open for output");
+  if (!slot.writer)
+    throw RunFailure(channel, "channel " + std::to_string(channel), "not open for output");
   return *slot.writer;
 }
 

@@ -36,13 +36,15 @@ TEST(ChannelTableTest, AppendStartsAtCtrlZInLast128Bytes) {
       {"missing file", "", "NEW\r\n"},
       {"no ctrl-z", "old\r\n", "old\r\nNEW\r\n"},
       {"ctrl-z last byte", "old\r\n\x1a", "old\r\nNEW\r\n"},
-      {"ctrl-z at byte 900 of 1000",
-       Numbered(900) + "\x1a" + Numbered(99),
+      {"ctrl-z at byte 900 of 1000", Numbered(900) + "\x1a" + Numbered(99),
        Numbered(900) + "NEW\r\n" + Numbered(99).substr(4)},
-      {"ctrl-z at byte 800 of 1000 is not searched",
-       Numbered(800) + "\x1a" + Numbered(199),
+      {"ctrl-z at byte 800 of 1000 is not searched", Numbered(800) + "\x1a" + Numbered(199),
        Numbered(800) + "\x1a" + Numbered(199) + "NEW\r\n"},
-      {"first of two ctrl-z", "ab\x1a" "cd\x1a" "ef", "abNEW\r\nf"},
+      {"first of two ctrl-z",
+       "ab\x1a"
+       "cd\x1a"
+       "ef",
+       "abNEW\r\nf"},
   };
   for (const auto& c : cases) {
     ScratchDirectory dir;
@@ -124,7 +126,8 @@ TEST(ChannelTableTest, RefusedOpensNameTheFileAndReason) {
        "'ACTIVITY.DIR': Is a directory"},
       {"missing directory", [](ChannelTable& c) { c.OpenForOutput(2, "NO\\SUCH\\NEWUP.BBS"); },
        "'NO\\SUCH\\NEWUP.BBS': No such file or directory"},
-      {"already open", [](ChannelTable& c) {
+      {"already open",
+       [](ChannelTable& c) {
          c.OpenForOutput(2, "ACTIVITY.BBS");
          c.OpenForInput(1, "activity.bbs");
        },

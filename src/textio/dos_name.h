@@ -27,8 +27,7 @@ class UnmappedDrive : public std::runtime_error {
 // written (relative to directory when it is relative). Throws UnmappedDrive when the variable
 // is unset or empty. Where the file system matches names the DOS way itself (Windows), the
 // name is taken as written, and a drive letter is the system's own unless its variable is set.
-std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
-                                     std::string_view name);
+std::filesystem::path ResolveDosName(const std::filesystem::path& directory, std::string_view name);
 
 // True when a and b are equal but for the case of ASCII letters, as DOS compares names.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

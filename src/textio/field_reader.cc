@@ -7,7 +7,7 @@
 
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
-#include "textio/block_transfer.h"
+#include "textio/block_read_ahead.h"
 #include "textio/line_byte.h"
 
 namespace kestra {
@@ -97,13 +97,13 @@ size_t FieldReader::ReadBlock(bool& prepared) {
 }
 
 void FieldReader::StartReadAhead(size_t got) {
-  if (got < kBlockSize || waitsForData_ || editorLineEnds_ || !BlockTransfer::Pays()) return;
+  if (got < kBlockSize || waitsForData_ || editorLineEnds_ || !BlockReadAhead::Pays()) return;
   if (readAhead_ == nullptr) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
     spare_.reset(new char[kBufferedLookBehind + kBlockSize +
                           std::max(kLineBytePadding, kBufferedLookAhead)]());
-    readAhead_ = std::make_unique<BlockTransfer>(file_);
+    readAhead_ = std::make_unique<BlockReadAhead>(file_);
   }
   aheadPrepared_ = companion_ != nullptr;
   readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize, companion_.get(),
@@ -111,7 +111,7 @@ void FieldReader::StartReadAhead(size_t got) {
 }
 
 void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
-  // The transfer thread may still be working with the companion replaced: it is kept as long as
+  // The read-ahead thread may still be working with the companion replaced: it is kept as long as
   // the reader.
   if (companion_ != nullptr) retiredCompanions_.push_back(std::move(companion_));
   companion_ = std::move(companion);

@@ -15,7 +15,7 @@
 
 namespace kestra {
 
-class BlockTransfer;
+class BlockReadAhead;
 
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
@@ -156,7 +156,7 @@ class FieldReader {
   std::unique_ptr<char[]> storage_;
   char* buffer_;                   // kBufferedLookBehind bytes into storage_
   std::unique_ptr<char[]> spare_;  // storage_'s twin, for the block read ahead
-  std::unique_ptr<BlockTransfer> readAhead_;
+  std::unique_ptr<BlockReadAhead> readAhead_;
   int slot_ = 0;  // 0: storage_ is the first buffer allocated, 1: it is spare_'s
   std::unique_ptr<BlockCompanion> companion_;
   std::vector<std::unique_ptr<BlockCompanion>> retiredCompanions_;

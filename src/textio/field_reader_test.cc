@@ -200,7 +200,7 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
   GTEST_SKIP() << "sequenced-packet sockets are POSIX";
 #else
   const std::string mark = "\xEF\xBB\xBF";
-  const std::vector<std::vector<std::string>> cases = {
+  const std::vector<std::vector<std::string> > cases = {
       {"\xEF", "\xBB", "\xBF", "A\nB\n"},
       {"\xEF\xBB", std::string("\xBF") + "A\n", "B\n"},
       {"\xEF", std::string("\xBB") + "C\nB\n"},

@@ -7,7 +7,6 @@
 
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
-#include "textio/block_transfer.h"
 
 namespace kestra {
 
@@ -26,14 +25,12 @@ LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
       watcher_(watcher),
       buffer_(new char[kBlockSize]) {
   platform::FileInfo info;
-  if (platform::FileInfoOf(file_, info) == 0) {
-    writesBehind_ = info.isRegular;
-    if (!info.isRegular) waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
+  if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
+    waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
   }
 }
 
 LineWriter::~LineWriter() {
-  writeBehind_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
@@ -67,29 +64,8 @@ uint8_t LineWriter::column() const {
   return column;
 }
 
-int LineWriter::FinishWriteBehind() {
-  if (writeBehind_ == nullptr || !writeBehind_->busy()) return 0;
-  size_t wrote = 0;
-  return writeBehind_->Finish(wrote);
-}
-
 int LineWriter::WriteOut() {
   bufferStartColumn_ = column();
-  const int behind = FinishWriteBehind();
-  if (behind != 0) {
-    used_ = 0;
-    return behind;
-  }
-  if (writesBehind_ && used_ == kBlockSize && BlockTransfer::Pays()) {
-    if (writeBehind_ == nullptr) {
-      spare_.reset(new char[kBlockSize]);
-      writeBehind_ = std::make_unique<BlockTransfer>(file_);
-    }
-    writeBehind_->StartWrite(buffer_.get(), used_);
-    buffer_.swap(spare_);
-    used_ = 0;
-    return 0;
-  }
   size_t done = 0;
   int error = 0;
   while (done < used_) {
@@ -143,7 +119,6 @@ void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
 
 void LineWriter::Abandon() {
   used_ = 0;
-  writeBehind_.reset();
   if (file_ == platform::kNoFile) return;
   platform::CloseFile(file_);
   file_ = platform::kNoFile;
@@ -152,8 +127,6 @@ void LineWriter::Abandon() {
 void LineWriter::Close() {
   if (file_ == platform::kNoFile) return;
   int error = WriteOut();
-  if (const int behind = FinishWriteBehind(); error == 0) error = behind;
-  writeBehind_.reset();
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   if (const int closeError = platform::CloseFile(file); closeError != 0 && error == 0) {

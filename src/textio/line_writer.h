@@ -14,20 +14,16 @@
 
 namespace kestra {
 
-class BlockTransfer;
-
 // The bytes a LineWriter buffers before it writes them out.
 inline constexpr size_t kWriteBlockSize = size_t{256} * 1024;
 
 class LineWriter {
  public:
   // Takes ownership of file, open for writing at the position where text is to start; name is
-  // used in failure messages and channel is reported with a failure. A file on disk has each
-  // full block written on a thread of its own while the next is filled (a failed write is
-  // reported by the print or close after it). A file that is not on a disk (a pipe, a device)
-  // is written without blocking: when it has no room the writer tells watcher (when given; it
-  // must outlive the writer) and waits, and a stop signal ends the wait as a failed write
-  // ("Interrupted system call").
+  // used in failure messages and channel is reported with a failure. A file that is not on a
+  // disk (a pipe, a device) is written without blocking: when it has no room the writer tells
+  // watcher (when given; it must outlive the writer) and waits, and a stop signal ends the wait
+  // as a failed write ("Interrupted system call").
   LineWriter(platform::FileHandle file, std::string name, int channel,
              const WaitWatcher* watcher = nullptr);
   ~LineWriter();
@@ -78,11 +74,8 @@ class LineWriter {
   void PrintTextSlowly(std::string_view text, ItemEnd end);
   void Put(std::string_view bytes);
   void Flush();
-  // Writes the buffer to the file (a full one of a file on disk behind, on the transfer
-  // thread); returns 0 or the <cerrno> code of the write that failed, or of the one behind.
+  // Writes the buffer to the file; returns 0 or the <cerrno> code of the write that failed.
   int WriteOut();
-  // Waits for the write behind; returns 0 or its <cerrno> code.
-  int FinishWriteBehind();
   [[noreturn]] void Fail(std::string_view reason) const;
 
   platform::FileHandle file_;
@@ -90,10 +83,7 @@ class LineWriter {
   int channel_;
   const WaitWatcher* watcher_;
   bool waitsForRoom_ = false;  // not a file on disk: written without waiting, waits polled
-  bool writesBehind_ = false;  // a file on disk
   std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<char[]> spare_;  // buffer_'s twin, for the block written behind
-  std::unique_ptr<BlockTransfer> writeBehind_;
   size_t used_ = 0;
   uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte
 };

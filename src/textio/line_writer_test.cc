@@ -62,7 +62,8 @@ TEST(LineWriterTest, PrintStatements) {
          w.PrintText("X", ItemEnd::LineEnd);
        },
        "ABCDEFGHIJKLMN              X\r\n"},
-      {"empty item", [](LineWriter& w) { w.PrintText("", ItemEnd::NextZone); }, std::string(14, ' ')},
+      {"empty item", [](LineWriter& w) { w.PrintText("", ItemEnd::NextZone); },
+       std::string(14, ' ')},
       {"joined items and a number",
        [](LineWriter& w) {
          w.PrintText(" @0B@A total of@0F@", ItemEnd::Join);
@@ -127,8 +128,7 @@ TEST(LineWriterTest, ColumnCarriesAcrossWrittenBlocks) {
   }
 }
 
-// Several blocks, each full one written behind while the next is filled, and lines written in
-// the buffer's room.
+// Several blocks, with lines printed as items and lines written in the buffer's room.
 TEST(LineWriterTest, LargeOutputArrivesWhole) {
   constexpr int kLines = 200000;
   std::string expected;
@@ -151,9 +151,9 @@ TEST(LineWriterTest, LargeOutputArrivesWhole) {
             expected);
 }
 
-// A file on disk that refuses the writes: the failure of a block written behind is reported by
-// a later print or by the close, naming the file.
-TEST(LineWriterTest, AFailedWriteBehindIsReported) {
+// A file on disk that refuses the writes: the failure of a full block's write is reported by
+// the print that filled it or by the close, naming the file, and the file is left as it was.
+TEST(LineWriterTest, AFileThatRefusesWritesFailsNamingIt) {
   const testing::ScratchDirectory dir;
   dir.Write("TEST.TXT", "");
   platform::FileHandle file = platform::kNoFile;

@@ -1,9 +1,9 @@
-// The transfer thread. The two threads hand a transfer over through one atomic step: the caller
+// The read-ahead thread. The two threads hand a read over through one atomic step: the caller
 // sets kAsked (or kQuit), the thread sets kDone. A block moves in well under a millisecond and
 // the caller works through one in about as long, so each side looks for the other's step for a
 // while before it sleeps: waking a sleeping thread costs the waker a system call that, on a
 // virtual machine, takes longer than the look.
-#include "textio/block_transfer.h"
+#include "textio/block_read_ahead.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The caller's wait is for a transfer already under way; the thread's, for the caller to get
+// The caller's wait is for a read already under way; the thread's, for the caller to get
 // through a block.
 constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
 constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
@@ -36,15 +36,15 @@ int Processors() {
   return processors;
 }
 
-// Looking only pays where the caller, a log's transfer thread and the report's each have a
-// processor of their own, with one to spare; elsewhere a looking thread takes the others' time.
+// Looking only pays where the caller and the read-ahead thread each have a processor of their
+// own, with some to spare; elsewhere a looking thread takes the others' time.
 bool LooksPay() { return Processors() >= 4; }
 
 }  // namespace
 
-bool BlockTransfer::Pays() { return Processors() >= 2; }
+bool BlockReadAhead::Pays() { return Processors() >= 2; }
 
-BlockTransfer::~BlockTransfer() {
+BlockReadAhead::~BlockReadAhead() {
   if (!thread_.joinable()) return;
   if (busy_) AwaitStepOtherThan(kAsked, kCallerLooks);
   step_.store(kQuit, std::memory_order_release);
@@ -52,7 +52,7 @@ BlockTransfer::~BlockTransfer() {
   thread_.join();
 }
 
-BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, Clock::duration looking) {
+BlockReadAhead::Step BlockReadAhead::AwaitStepOtherThan(Step from, Clock::duration looking) {
   const Clock::time_point until = Clock::now() + (LooksPay() ? looking : Clock::duration{});
   do {
     for (int look = 0; look < kLooksBetweenClockReads; ++look) {
@@ -65,20 +65,9 @@ BlockTransfer::Step BlockTransfer::AwaitStepOtherThan(Step from, Clock::duration
   return static_cast<Step>(step_.load(std::memory_order_acquire));
 }
 
-void BlockTransfer::StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot) {
-  Start(bytes, size, false, companion, slot);
-}
-
-void BlockTransfer::StartWrite(const char* bytes, size_t size) {
-  // The thread only reads from a buffer it writes out.
-  Start(const_cast<char*>(bytes), size, true, nullptr, 0);
-}
-
-void BlockTransfer::Start(char* bytes, size_t size, bool write, BlockCompanion* companion,
-                          int slot) {
+void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot) {
   bytes_ = bytes;
   size_ = size;
-  write_ = write;
   companion_ = companion;
   slot_ = slot;
   busy_ = true;
@@ -90,33 +79,20 @@ void BlockTransfer::Start(char* bytes, size_t size, bool write, BlockCompanion* 
   }
 }
 
-int BlockTransfer::Finish(size_t& done) {
+int BlockReadAhead::Finish(size_t& done) {
   AwaitStepOtherThan(kAsked, kCallerLooks);
   busy_ = false;
   done = done_;
   return error_;
 }
 
-void BlockTransfer::Serve() {
+void BlockReadAhead::Serve() {
   for (Step step = kAsked;; step = AwaitStepOtherThan(kDone, kThreadLooks)) {
     if (step == kQuit) return;
     if (step != kAsked) continue;
-    int error = 0;
     size_t done = 0;
-    if (!write_) {
-      error = platform::ReadFile(file_, bytes_, size_, done);
-    } else {
-      // A file on disk takes a write whole or in parts; the thread has no stop requests to
-      // interrupt it.
-      while (done < size_) {
-        size_t wrote = 0;
-        error = platform::WriteFile(file_, bytes_ + done, size_ - done, wrote);
-        if (error == EINTR) continue;
-        if (error != 0) break;
-        done += wrote;
-      }
-    }
-    BlockCompanion* helped = !write_ && error == 0 && done > 0 ? companion_ : nullptr;
+    const int error = platform::ReadFile(file_, bytes_, size_, done);
+    BlockCompanion* helped = error == 0 && done > 0 ? companion_ : nullptr;
     if (helped != nullptr) helped->Begin(slot_, bytes_, done);
     const int slot = slot_;
     error_ = error;
