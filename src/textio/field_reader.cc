@@ -101,8 +101,8 @@ void FieldReader::StartReadAhead(size_t got) {
   if (readAhead_ == nullptr) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
-    spare_.reset(new char[kBufferedLookBehind + kBlockSize +
-                          std::max(kLineBytePadding, kBufferedLookAhead)]());
+    spare_ = std::make_unique<char[]>(kBufferedLookBehind + kBlockSize +
+                                      std::max(kLineBytePadding, kBufferedLookAhead));
     readAhead_ = std::make_unique<BlockReadAhead>(file_);
   }
   aheadPrepared_ = companion_ != nullptr;

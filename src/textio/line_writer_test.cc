@@ -138,9 +138,9 @@ TEST(LineWriterTest, LargeOutputArrivesWhole) {
                 w.PrintText("line", ItemEnd::Join);
                 std::string item(1, ' ');
                 item += std::to_string(i);
-                if (i % 2 == 0) {
-                  w.PrintText(item, ItemEnd::LineEnd);
-                } else if (char* room = w.LineRoom(item.size())) {
+                // Every other line in the room, where the buffer has it.
+                char* room = i % 2 == 1 ? w.LineRoom(item.size()) : nullptr;
+                if (room != nullptr) {
                   item.copy(room, item.size());
                   w.EndLineAt(room + item.size());
                 } else {
