@@ -13,10 +13,6 @@ namespace {
 
 using namespace classifier;
 
-void ClassifyPortably(const char* data, size_t blocks, BlockMasks* out) {
-  for (size_t block = 0; block < blocks; ++block) out[block] = MasksPortable(data + 64 * block);
-}
-
 void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
     out[block] = LineMasksOf(MasksPortable(data + 64 * block), carries);
@@ -24,16 +20,6 @@ void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, Line
 }
 
 #if defined(__x86_64__)
-[[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyAvx2(const char* data, size_t blocks,
-                                                      BlockMasks* out) {
-  for (size_t block = 0; block < blocks; ++block) out[block] = MasksAvx2(data + 64 * block);
-}
-
-[[gnu::target(KESTRA_AVX512_TARGET)]] void ClassifyAvx512(const char* data, size_t blocks,
-                                                          BlockMasks* out) {
-  for (size_t block = 0; block < blocks; ++block) out[block] = MasksAvx512(data + 64 * block);
-}
-
 [[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyLinesAvx2(const char* data, size_t blocks,
                                                            LineMasks* out, LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
@@ -96,19 +82,6 @@ ClassifierPath BestClassifierPath() {
     return ClassifierPath::Portable;
   }();
   return best;
-}
-
-ClassifyFunction Classifier(ClassifierPath path) {
-  switch (path) {
-#if defined(__x86_64__)
-    case ClassifierPath::Avx2:
-      return ClassifyAvx2;
-    case ClassifierPath::Avx512:
-      return ClassifyAvx512;
-#endif
-    default:
-      return ClassifyPortably;
-  }
 }
 
 LineClassifyFunction LineClassifier(ClassifierPath path) {

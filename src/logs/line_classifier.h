@@ -26,8 +26,8 @@ struct BlockMasks {
   bool operator==(const BlockMasks&) const = default;
 };
 
-// What the candidate walk needs of a block, worked out from the blocks before it from the first
-// classified (a block of bytes that follows the end of a line, or the start of the data).
+// What the candidate walk needs of a block: its BlockMasks with what runs into it from the bytes
+// before it (LineCarries).
 struct LineMasks {
   uint64_t ends = 0;     // CR
   uint64_t odd = 0;      // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
@@ -72,12 +72,8 @@ inline LineMasks LineMasksOf(const BlockMasks& m, LineCarries& carries) {
 
 enum class ClassifierPath { Portable, Avx2, Avx512 };
 
-// Fills out[0, blocks) for the blocks at data, data + 64, ...; reads from
-// data - kClassifierLookBehind to data + 64 * blocks + kClassifierLookAhead.
-using ClassifyFunction = void (*)(const char* data, size_t blocks, BlockMasks* out);
-
 // Fills out[0, blocks) for the blocks at data, data + 64, ..., with carries into the first;
-// reads as ClassifyFunction does.
+// reads from data - kClassifierLookBehind to data + 64 * blocks + kClassifierLookAhead.
 using LineClassifyFunction = void (*)(const char* data, size_t blocks, LineMasks* out,
                                       LineCarries carries);
 
@@ -87,8 +83,7 @@ bool ClassifierPathAvailable(ClassifierPath path);
 // The widest path this processor runs.
 ClassifierPath BestClassifierPath();
 
-// The classifiers of path, which must be available.
-ClassifyFunction Classifier(ClassifierPath path);
+// The classifier of path, which must be available.
 LineClassifyFunction LineClassifier(ClassifierPath path);
 
 }  // namespace kestra

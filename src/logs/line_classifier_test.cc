@@ -13,14 +13,15 @@ namespace {
 constexpr ClassifierPath kPaths[] = {ClassifierPath::Portable, ClassifierPath::Avx2,
                                      ClassifierPath::Avx512};
 
-// bytes placed after kClassifierLookBehind bytes of fill, with room after them.
-std::vector<BlockMasks> Classify(ClassifierPath path, const std::string& bytes, char fill = ' ') {
+// The line masks of bytes placed after kClassifierLookBehind bytes of fill, with room after
+// them, classified from their first byte.
+std::vector<LineMasks> Classify(ClassifierPath path, const std::string& bytes, char fill = ' ') {
   const size_t blocks = (bytes.size() + kClassifiedBlock - 1) / kClassifiedBlock;
   std::string padded(kClassifierLookBehind, fill);
   padded += bytes;
   padded.resize(kClassifierLookBehind + blocks * kClassifiedBlock + kClassifierLookAhead, fill);
-  std::vector<BlockMasks> masks(blocks);
-  Classifier(path)(padded.data() + kClassifierLookBehind, blocks, masks.data());
+  std::vector<LineMasks> masks(blocks);
+  LineClassifier(path)(padded.data() + kClassifierLookBehind, blocks, masks.data(), {});
   return masks;
 }
 
@@ -35,14 +36,13 @@ TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
   const std::string block =
       "1:2 X [Y] 08/15/91\r\nr 3 remaining.\r\nUPLOADED\0\x1a\nx\r\nUP12345D/ab\r"s;
   ASSERT_EQ(block.size(), 62u);
-  const std::vector<BlockMasks> masks = Classify(ClassifierPath::Portable, block);
+  const std::vector<LineMasks> masks = Classify(ClassifierPath::Portable, block);
   ASSERT_EQ(masks.size(), 1u);
   EXPECT_EQ(masks[0].ends, Bits({18, 34, 48, 61}));
-  EXPECT_EQ(masks[0].feeds, Bits({19, 35, 46, 49}));
-  EXPECT_EQ(masks[0].stops, Bits({44, 45}));
+  EXPECT_EQ(masks[0].odd, Bits({44, 45, 46})) << "the NUL, the Ctrl-Z and the LF after it";
   EXPECT_EQ(masks[0].headers, Bits({18, 61}));
-  EXPECT_EQ(masks[0].terminators, Bits({34}));
-  EXPECT_EQ(masks[0].uploads, Bits({36, 50}));
+  // The terminator, and the ends of the two lines with an upload mark (at 36 and 50).
+  EXPECT_EQ(masks[0].calls, Bits({34, 48, 61}));
 }
 
 TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
@@ -55,7 +55,7 @@ TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
       byte = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
     }
     const char fill = round % 2 == 0 ? 'r' : '\r';
-    const std::vector<BlockMasks> expected = Classify(ClassifierPath::Portable, bytes, fill);
+    const std::vector<LineMasks> expected = Classify(ClassifierPath::Portable, bytes, fill);
     for (ClassifierPath path : kPaths) {
       if (!ClassifierPathAvailable(path)) continue;
       EXPECT_EQ(Classify(path, bytes, fill), expected)
