@@ -16,7 +16,7 @@
 # Settings (environment): KESTRA_BENCH_DIR scratch folder (default /tmp/kestra-bench),
 # KESTRA_BENCH_BUILD build folder (default build-bench in the repository), KESTRA_BENCH_RUNS
 # rounds of the timing (default 7), KESTRA_BENCH_TMUX_RUNS rounds of the terminal timing
-# (default 5). The figures are also written to results.txt in the scratch folder.
+# (default 9). The figures are also written to results.txt in the scratch folder.
 set -euo pipefail
 export LC_ALL=C
 
@@ -24,7 +24,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=${KESTRA_BENCH_DIR:-/tmp/kestra-bench}
 build=${KESTRA_BENCH_BUILD:-$root/build-bench}
 runs=${KESTRA_BENCH_RUNS:-7}
-tmux_runs=${KESTRA_BENCH_TMUX_RUNS:-5}
+tmux_runs=${KESTRA_BENCH_TMUX_RUNS:-9}
 case "$(realpath -m "$scratch")/" in
   "$root"/*) echo "run.sh: the scratch folder must be outside the repository" >&2; exit 1 ;;
 esac
