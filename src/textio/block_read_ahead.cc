@@ -5,7 +5,6 @@
 // virtual machine, takes longer than the look.
 #include "textio/block_read_ahead.h"
 
-#include <cerrno>
 #include <chrono>
 
 #if defined(__x86_64__)

@@ -62,8 +62,8 @@ bool FieldReader::Refill() {
   ThrowIfStopped();
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
-    bool prepared = false;
-    const size_t got = ReadBlock(prepared);
+    bool begun = false;
+    const size_t got = ReadBlock(begun);
     if (got == 0) return false;
     pos_ = 0;
     end_ = got;
@@ -72,13 +72,13 @@ bool FieldReader::Refill() {
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
-    if (companion_ != nullptr && !prepared) companion_->Begin(slot_, buffer_, end_);
+    if (companion_ != nullptr && !begun) companion_->Begin(slot_, buffer_, end_);
     StartReadAhead(got);
     return true;
   }
 }
 
-size_t FieldReader::ReadBlock(bool& prepared) {
+size_t FieldReader::ReadBlock(bool& begun) {
   if (readAhead_ != nullptr && readAhead_->busy()) {
     size_t got = 0;
     const int error = readAhead_->Finish(got);
@@ -86,7 +86,7 @@ size_t FieldReader::ReadBlock(bool& prepared) {
     buffer_ = storage_.get() + kBufferedLookBehind;
     slot_ = 1 - slot_;
     if (error == 0 && got > 0) {
-      prepared = aheadPrepared_;
+      begun = aheadBegun_;
       return got;
     }
     if (error != 0 && error != EINTR) Fail(platform::ErrorText(error));
@@ -105,7 +105,7 @@ void FieldReader::StartReadAhead(size_t got) {
                                       std::max(kLineBytePadding, kBufferedLookAhead));
     readAhead_ = std::make_unique<BlockReadAhead>(file_);
   }
-  aheadPrepared_ = companion_ != nullptr;
+  aheadBegun_ = companion_ != nullptr;
   readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize, companion_.get(),
                         1 - slot_);
 }
@@ -115,7 +115,7 @@ void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
   // the reader.
   if (companion_ != nullptr) retiredCompanions_.push_back(std::move(companion_));
   companion_ = std::move(companion);
-  aheadPrepared_ = false;
+  aheadBegun_ = false;
   if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
 }
 

@@ -128,9 +128,9 @@ class FieldReader {
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
-  // The next block into buffer_: the one read ahead, when it holds bytes (prepared tells
+  // The next block into buffer_: the one read ahead, when it holds bytes (begun tells
   // whether the companion has begun it), or one read now.
-  size_t ReadBlock(bool& prepared);
+  size_t ReadBlock(bool& begun);
   // After a whole block of a file on disk, the block after it is read on a thread while this
   // one is worked through (not for the small files read by the editor rules).
   void StartReadAhead(size_t got);
@@ -160,7 +160,7 @@ class FieldReader {
   int slot_ = 0;  // 0: storage_ is the first buffer allocated, 1: it is spare_'s
   std::unique_ptr<BlockCompanion> companion_;
   std::vector<std::unique_ptr<BlockCompanion>> retiredCompanions_;
-  bool aheadPrepared_ = false;  // the read ahead was started with the companion
+  bool aheadBegun_ = false;  // the read ahead was started with the companion
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;
