@@ -1,5 +1,6 @@
 // The read-ahead thread. The two threads hand a read over through one atomic step: the caller
-// sets kAsked (or kQuit), the thread sets kDone. A block moves in well under a millisecond and
+// sets kAsked (or kQuit), the thread sets kDone; a side that has looked long enough sleeps on a
+// condition variable until the step changes. A block moves in well under a millisecond and
 // the caller works through one in about as long, so each side looks for the other's step for a
 // while before it sleeps: waking a sleeping thread costs the waker a system call that, on a
 // virtual machine, takes longer than the look.
@@ -46,8 +47,7 @@ bool BlockReadAhead::Pays() { return Processors() >= 2; }
 BlockReadAhead::~BlockReadAhead() {
   if (!thread_.joinable()) return;
   if (busy_) AwaitStepOtherThan(kAsked, kCallerLooks);
-  step_.store(kQuit, std::memory_order_release);
-  step_.notify_all();
+  SetStep(kQuit);
   thread_.join();
 }
 
@@ -60,8 +60,22 @@ BlockReadAhead::Step BlockReadAhead::AwaitStepOtherThan(Step from, Clock::durati
       Pause();
     }
   } while (Clock::now() < until);
-  step_.wait(from, std::memory_order_acquire);
-  return static_cast<Step>(step_.load(std::memory_order_acquire));
+  std::unique_lock lock(mutex_);
+  sleepers_.fetch_add(1);
+  changed_.wait(lock, [this, from] { return step_.load() != from; });
+  sleepers_.fetch_sub(1);
+  return static_cast<Step>(step_.load());
+}
+
+// The step, and a wake-up for a thread asleep waiting for it: one that counted itself a sleeper
+// before this store is woken (it waits under the lock), one that counts itself after it sees the
+// new step and does not sleep.
+void BlockReadAhead::SetStep(Step step) {
+  step_.store(step);
+  if (sleepers_.load() > 0) {
+    const std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  }
 }
 
 void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot) {
@@ -70,12 +84,8 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
   companion_ = companion;
   slot_ = slot;
   busy_ = true;
-  step_.store(kAsked, std::memory_order_release);
-  if (!thread_.joinable()) {
-    thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
-  } else {
-    step_.notify_all();
-  }
+  SetStep(kAsked);
+  if (!thread_.joinable()) thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
 }
 
 int BlockReadAhead::Finish(size_t& done) {
@@ -96,8 +106,7 @@ void BlockReadAhead::Serve() {
     const int slot = slot_;
     error_ = error;
     done_ = done;
-    step_.store(kDone, std::memory_order_release);
-    step_.notify_all();
+    SetStep(kDone);
     if (helped != nullptr) helped->Help(slot);
   }
 }

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 
 #include "base/platform.h"
@@ -43,6 +45,7 @@ class BlockReadAhead {
   void Serve();
   // Waits until step_ is no longer from: looking for a while, then asleep.
   Step AwaitStepOtherThan(Step from, std::chrono::steady_clock::duration looking);
+  void SetStep(Step step);
 
   platform::FileHandle file_;
   bool busy_ = false;
@@ -54,6 +57,10 @@ class BlockReadAhead {
   int error_ = 0;
   size_t done_ = 0;
   std::atomic<int> step_{kIdle};
+  // Where a side that has looked long enough sleeps until step_ changes.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<int> sleepers_{0};
   std::thread thread_;
 };
 
