@@ -305,19 +305,24 @@ run_unusable_terminal() {
 run_stopped_in_log() {
   require_tmux
   local line='      * File [GAMES12.ZIP] UPLOADED (Area 3)'
+  # 4,000,000 uploads: the log takes a few tenths of a second, and the signal is sent as soon as
+  # the new report has its first block, so that it comes while the log is being read and not
+  # in the closing pause.
   { printf '14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91\r\n'
-    head -n 2000000 < <(yes "$line"$'\r'); } > "$bbs/ACTIVITY.1"
+    head -n 4000000 < <(yes "$line"$'\r'); } > "$bbs/ACTIVITY.1"
   printf 'report of an earlier run\r\n' > "$bbs/REPORT.BBS"
   cp "$bbs/REPORT.BBS" "$scratch/earlier_report"
   start_pane tmux-256color
+  local pid
   tmux_ wait-for -S go
-  local deadline=$(($(now_ms) + 15000)) size=0
-  until ((size > 100000)); do
+  local deadline=$(($(now_ms) + 15000)) written=()
+  until [[ -s ${written[0]:-} ]]; do
     (($(now_ms) < deadline)) || fail "the new report never grew past its header"
-    sleep 0.01
-    size=$(cat "$bbs"/REPORT.BBS.* 2> /dev/null | wc -c)
+    sleep 0.001
+    written=("$bbs"/REPORT.BBS.*)
   done
-  kill -TERM "$(cat "$scratch/pid")"
+  pid=$(< "$scratch/pid")
+  kill -TERM "$pid"
   wait_channel done
   [[ $(cat "$scratch/status") == 143 ]] ||
     fail "exit status $(cat "$scratch/status"), expected 143 (ended by SIGTERM)"
