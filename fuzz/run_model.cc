@@ -55,21 +55,6 @@ bool IsTemporaryName(std::string_view name, std::string_view report) {
   return true;
 }
 
-std::string CallerText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '@') {
-      out += "(at)";
-    } else if (byte < 32 || byte == 127) {
-      out += '?';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 class Model {
  public:
   explicit Model(fs::path directory) : directory_(std::move(directory)) {}
@@ -206,7 +191,8 @@ class Model {
     if (cuts->closingBracket == 0) return true;
     if (cuts->fileName) heldFileName_ = *cuts->fileName;
     run_.body += testing::ReportUploadLine(testing::ReportUpload{
-        CallerText(heldFileName_), CallerText(fullName_), CallerText(firstName_)});
+        testing::ShownCallerText(heldFileName_), testing::ShownCallerText(fullName_),
+        testing::ShownCallerText(firstName_)});
     ++run_.total;
     return true;
   }

@@ -4,24 +4,10 @@
 
 #include <string>
 
+#include "support/report_oracle.h"
+
 namespace kestra {
 namespace {
-
-// The rewriting a byte at a time.
-std::string Rewritten(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '@') {
-      shown += "(at)";
-    } else if (byte < 32 || byte == 127) {
-      shown += '?';
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
 
 // CopyCallerText's bytes for text, checked to leave the bytes after its end as they were.
 std::string Copied(std::string_view text) {
@@ -45,11 +31,12 @@ TEST(CallerTextTest, EveryLengthWithARewrittenByteAtEveryPlace) {
       for (const char byte : kRewritten) {
         std::string marked = text;
         marked[at] = byte;
-        EXPECT_EQ(Copied(marked), Rewritten(marked)) << "size " << size << " byte " << +byte
-                                                     << " at " << at;
+        EXPECT_EQ(Copied(marked), testing::ShownCallerText(marked))
+            << "size " << size << " byte " << +byte << " at " << at;
         // A second one further on, in the same word or the next.
         if (at + 5 < size) marked[at + 5] = '@';
-        EXPECT_EQ(Copied(marked), Rewritten(marked)) << "size " << size << " at " << at;
+        EXPECT_EQ(Copied(marked), testing::ShownCallerText(marked))
+            << "size " << size << " at " << at;
       }
       for (const char byte : kKept) {
         std::string marked = text;
@@ -61,7 +48,7 @@ TEST(CallerTextTest, EveryLengthWithARewrittenByteAtEveryPlace) {
 }
 
 TEST(CallerTextTest, WholeTextOfRewrittenBytes) {
-  EXPECT_EQ(Copied(std::string(19, '@')), Rewritten(std::string(19, '@')));
+  EXPECT_EQ(Copied(std::string(19, '@')), testing::ShownCallerText(std::string(19, '@')));
   EXPECT_EQ(Copied(std::string(13, '\x01')), std::string(13, '?'));
 }
 

@@ -35,6 +35,21 @@ std::string ReportHeader(std::string_view date) {
          Line("@0C@" + Repeat(box::kSingleHorizontal, kFrameWidth) + "@0A@");
 }
 
+std::string ShownCallerText(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '@') {
+      shown += "(at)";
+    } else if (byte < 32 || byte == 127) {
+      shown += '?';
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string ReportUploadLine(const ReportUpload& upload) {
   return Line(std::string(kUploadLead) + upload.fileName + std::string(kUploadedBy) +
               upload.fullName + std::string(kThanks) + upload.firstName + std::string(kUploadEnd));

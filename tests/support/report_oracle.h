@@ -31,6 +31,10 @@ struct ReportUpload {
   bool operator==(const ReportUpload&) const = default;
 };
 
+// A caller's text as the report shows it, a byte at a time: "@" as "(at)", each byte 0 to 31
+// and 127 as "?".
+std::string ShownCallerText(std::string_view text);
+
 // The four header lines, dated date.
 std::string ReportHeader(std::string_view date = "12-23-26");
 // One upload line, with its CR LF.
