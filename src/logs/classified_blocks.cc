@@ -3,11 +3,8 @@
 
 #include <algorithm>
 
+#include "base/busy_wait.h"
 #include "textio/field_reader.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace kestra {
 
@@ -51,12 +48,11 @@ void ClassifiedBlocks::WorkOn(Job& job) {
 
 const LineMasks* ClassifiedBlocks::Complete(int slot) {
   Job& job = jobs_[slot];
-  WorkOn(job);
-  // The other thread's last piece, a few microseconds at most.
-  while (job.piecesDone.load(std::memory_order_acquire) < job.pieces) {
-#if defined(__x86_64__)
-    _mm_pause();
-#endif
+  // A block the scan walks again (after a line read by the reader's rules) is done already.
+  if (job.piecesDone.load(std::memory_order_acquire) < job.pieces) {
+    WorkOn(job);
+    // The other thread's last piece, a few microseconds at most.
+    while (job.piecesDone.load(std::memory_order_acquire) < job.pieces) EaseBusyWait();
   }
   return job.masks.get();
 }

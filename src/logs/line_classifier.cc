@@ -41,11 +41,9 @@ void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, Line
 LineCarries LineCarriesAt(const char* data, size_t at) {
   LineCarries carries;
   carries.crBefore = data[at - 1] == kCr;
-  // A mark ("U", "P" 1 and "D" 7 bytes after it) in the line the block starts in, back to the
-  // CR before it or the first byte.
+  // An upload mark in the line the block starts in, back to the CR before it or the first byte.
   for (size_t i = at; i > 0 && data[i - 1] != kCr; --i) {
-    const char* p = data + i - 1;
-    if (p[0] == 'U' && p[1] == 'P' && p[7] == 'D') {
+    if (IsUploadMark(data + i - 1)) {
       carries.uploadOpen = 1;
       break;
     }

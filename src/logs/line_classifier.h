@@ -23,7 +23,6 @@ struct BlockMasks {
   uint64_t headers = 0;      // CR with "/" 3 bytes before it: the line may be a CallHeader
   uint64_t terminators = 0;  // CR with "r" 10, "g" 2 and "." 1 byte before: may end "remaining."
   uint64_t uploads = 0;      // "U", with "P" 1 and "D" 7 bytes after it: may start "UPLOADED"
-  bool operator==(const BlockMasks&) const = default;
 };
 
 // What the candidate walk needs of a block: its BlockMasks with what runs into it from the bytes

@@ -16,6 +16,9 @@ inline constexpr char kCr = 13;
 inline constexpr char kLf = 10;
 inline constexpr char kCtrlZ = 26;
 
+// The upload mark at p: "U", with "P" 1 and "D" 7 bytes after it.
+inline bool IsUploadMark(const char* p) { return p[0] == 'U' && p[1] == 'P' && p[7] == 'D'; }
+
 [[gnu::always_inline]] inline BlockMasks MasksPortable(const char* data) {
   BlockMasks masks;
   for (unsigned i = 0; i < kClassifiedBlock; ++i) {
@@ -28,7 +31,7 @@ inline constexpr char kCtrlZ = 26;
     }
     if (*p == kLf) masks.feeds |= bit;
     if (*p == 0 || *p == kCtrlZ) masks.stops |= bit;
-    if (*p == 'U' && p[1] == 'P' && p[7] == 'D') masks.uploads |= bit;
+    if (IsUploadMark(p)) masks.uploads |= bit;
   }
   return masks;
 }

@@ -8,9 +8,7 @@
 
 #include <chrono>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "base/busy_wait.h"
 
 namespace kestra {
 
@@ -23,13 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
 constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
 constexpr int kLooksBetweenClockReads = 256;
-
-// Eases one look of a busy wait on the processor.
-void Pause() {
-#if defined(__x86_64__)
-  _mm_pause();
-#endif
-}
 
 int Processors() {
   static const int processors = platform::ProcessorsForThisProcess();
@@ -57,7 +48,7 @@ BlockReadAhead::Step BlockReadAhead::AwaitStepOtherThan(Step from, Clock::durati
     for (int look = 0; look < kLooksBetweenClockReads; ++look) {
       const int step = step_.load(std::memory_order_acquire);
       if (step != from) return static_cast<Step>(step);
-      Pause();
+      EaseBusyWait();
     }
   } while (Clock::now() < until);
   std::unique_lock lock(mutex_);

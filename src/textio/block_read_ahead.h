@@ -29,10 +29,11 @@ class BlockReadAhead {
   BlockReadAhead(const BlockReadAhead&) = delete;
   BlockReadAhead& operator=(const BlockReadAhead&) = delete;
 
-  // Starts one read of up to size bytes into bytes. When it reads some and companion is given,
-  // companion's Begin for them in slot comes before the read is finished and its Help after.
+  // Starts one read of up to size bytes into bytes. When it reads some and companion is not
+  // nullptr, companion's Begin for them in slot comes before the read is finished and its Help
+  // after.
   // Not while a read is under way.
-  void StartRead(char* bytes, size_t size, BlockCompanion* companion = nullptr, int slot = 0);
+  void StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot);
   // Waits for the read started; answers its <cerrno> code, or 0 when it read done bytes (0 at
   // the end of the file).
   int Finish(size_t& done);

@@ -18,6 +18,10 @@ constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kQuote = '"';
 
+// A buffer: the look-behind, a block, and room after it for the reads past its end.
+constexpr size_t kStorageBytes =
+    kBufferedLookBehind + kReadBlockSize + std::max(kLineBytePadding, kBufferedLookAhead);
+
 }  // namespace
 
 FieldReader::FieldReader(platform::FileHandle file, std::string name, int channel,
@@ -26,8 +30,7 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
       name_(std::move(name)),
       channel_(channel),
       watcher_(watcher),
-      storage_(new char[kBufferedLookBehind + kBlockSize +
-                        std::max(kLineBytePadding, kBufferedLookAhead)]()),
+      storage_(std::make_unique<char[]>(kStorageBytes)),
       buffer_(storage_.get() + kBufferedLookBehind),
       lineEnds_(new uint32_t[kIndexSpan + 4]) {
   platform::FileInfo info;
@@ -101,8 +104,7 @@ void FieldReader::StartReadAhead(size_t got) {
   if (readAhead_ == nullptr) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
-    spare_ = std::make_unique<char[]>(kBufferedLookBehind + kBlockSize +
-                                      std::max(kLineBytePadding, kBufferedLookAhead));
+    spare_ = std::make_unique<char[]>(kStorageBytes);
     readAhead_ = std::make_unique<BlockReadAhead>(file_);
   }
   aheadBegun_ = companion_ != nullptr;
@@ -111,11 +113,8 @@ void FieldReader::StartReadAhead(size_t got) {
 }
 
 void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
-  // The read-ahead thread may still be working with the companion replaced: it is kept as long as
-  // the reader.
-  if (companion_ != nullptr) retiredCompanions_.push_back(std::move(companion_));
+  // A read ahead under way was started without a companion: its block is begun when it is taken.
   companion_ = std::move(companion);
-  aheadBegun_ = false;
   if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
 }
 

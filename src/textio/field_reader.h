@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/platform.h"
 #include "textio/block_companion.h"
@@ -85,7 +84,7 @@ class FieldReader {
   }
 
   // From now on every block read is begun with companion, the block held now at once. The
-  // reader owns it.
+  // reader owns it. Once for a reader.
   void SetCompanion(std::unique_ptr<BlockCompanion> companion);
   // Which of the reader's two buffers holds BufferedBytes (0 or 1), and how far into it they
   // start: the companion's work for them is that of this slot, from this offset on.
@@ -159,7 +158,6 @@ class FieldReader {
   std::unique_ptr<BlockReadAhead> readAhead_;
   int slot_ = 0;  // 0: storage_ is the first buffer allocated, 1: it is spare_'s
   std::unique_ptr<BlockCompanion> companion_;
-  std::vector<std::unique_ptr<BlockCompanion>> retiredCompanions_;
   bool aheadBegun_ = false;  // the read ahead was started with the companion
   size_t pos_ = 0;
   size_t end_ = 0;
