@@ -8,6 +8,8 @@
 #      1 GiB of short calls, 1 GiB of unkind lines, 1 GiB of upload-day calls (about a quarter
 #      of the lines uploads; see bench/bbs_generator.h) and, as a stress figure, an upload-heavy
 #      log of 4,000,000 uploads whose report is larger than the log;
+#      after each log, what writing, flushing and putting in place a file of its report's size
+#      takes alone: a floor under kestra's time that the reference commands do not pay;
 #   2. measures peak resident memory of kestra on a 10 MiB and on the 1 GiB log;
 #   3. times kestra inside an 80 x 25 tmux pane (screen drawn) against the run without a terminal;
 #   4. checks the report's total and upload lines against the generator's count, on the 10 MiB,
@@ -174,6 +176,31 @@ time_shape() {
   within 2.0 "$(ratio "$k" "$w")" || fail "$label: kestra takes more than 2.0 times as long as wc -l"
   within 1.0 "$(ratio "$k" "$g")" || fail "$label: kestra takes longer than grep -c UPLOADED"
   check_report "$name"
+  time_report_alone "$name" "$label" "$w" "$g"
+}
+
+# time_report_alone NAME LABEL WC GREP: $runs rounds of what putting the report of NAME in place
+# takes alone, without reading a log: writing as many bytes in 256 KiB blocks beside it,
+# flushing them to the disk and renaming the file over a copy of the report (whose blocks the
+# rename frees, as kestra's frees the last report's), a few shell commands' starts included.
+time_report_alone() {
+  local name=$1 label=$2 w=$3 g=$4 dir=$scratch/$1/DISPLAY bytes f i
+  bytes=$(stat -c %s "$dir/NEWUP.BBS")
+  local f_times=()
+  for ((i = 1; i <= runs; i++)); do
+    cp "$dir/NEWUP.BBS" "$dir/alone.old"
+    sync "$dir/alone.old"
+    "$measure" --chdir "$dir" --result "$scratch/measure.txt" -- sh -c \
+      "dd if=/dev/zero of=alone.new bs=256K count=$bytes iflag=count_bytes status=none &&
+       sync alone.new && mv alone.new alone.old"
+    read -r secs rss_kib status < "$scratch/measure.txt"
+    [[ $status == 0 ]] || fail "putting a file of the $label report's size in place failed"
+    f_times+=("$secs")
+  done
+  rm -f "$dir/alone.old"
+  f=$(median "${f_times[@]}")
+  say "$label: the report alone ($bytes bytes written, flushed, renamed over the last), median" \
+    "of $runs: ${f}s, $(ratio "$f" "$w") times wc -l, $(ratio "$f" "$g") times grep -c UPLOADED"
 }
 
 time_shape big "1 GiB usual"
