@@ -104,9 +104,7 @@ class CallScanner::Visitor final {
         pendingTicks_ = 1;
       }
       if (!IsCallHeaderInBuffer(line)) return false;
-      scanner_.headerLine_ = line;
-      scanner_.namesInView_ = true;
-      scanner_.namesCut_ = false;
+      scanner_.OpenCall(line);
       return true;
     }
     if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
@@ -155,17 +153,11 @@ CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, Pro
                          ArmedExit& armedExit)
     : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
 
-bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerTicks) {
+bool CallScanner::ScanLine(std::string_view line, bool inCall) {
   if (!inCall) {
-    if (spinnerTicks == 1) {
-      screen_.TickSpinner(ScreenPhase::LogPhase);
-    } else {
-      screen_.TickSpinner(ScreenPhase::LogPhase, spinnerTicks);
-    }
+    screen_.TickSpinner(ScreenPhase::LogPhase);
     if (!IsCallHeader(line)) return false;
-    headerLine_ = line;
-    namesInView_ = true;
-    namesCut_ = false;
+    OpenCall(line);
     return true;
   }
   if (IsCallTerminator(line)) {
@@ -173,6 +165,12 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall, uint64_t spinnerT
     return false;
   }
   return ScanCallLine(line);
+}
+
+void CallScanner::OpenCall(std::string_view header) {
+  headerLine_ = header;
+  namesInView_ = true;
+  namesCut_ = false;
 }
 
 void CallScanner::EndCall() {

@@ -53,13 +53,12 @@ class CallScanner {
   class Visitor;
 
   // One line read in the state inCall (SeekingHeader when false), examined as the scan examines
-  // every line, with spinnerTicks turns of the spinner first when seeking (the line's own and
-  // those of lines passed over before it); answers the state after it. The caller's names and
-  // the held file name may be left as views into line: HoldNames copies them before the line's
-  // bytes go.
-  // Inline where it is called: the header and terminator tests run in the walk's loop.
-  [[gnu::always_inline]] inline bool ScanLine(std::string_view line, bool inCall,
-                                              uint64_t spinnerTicks = 1);
+  // every line, with a turn of the spinner first when seeking; answers the state after it. The
+  // caller's names and the held file name may be left as views into line: HoldNames copies
+  // them before the line's bytes go.
+  bool ScanLine(std::string_view line, bool inCall);
+  // What a CallHeader read while seeking does: the call's names are those of header.
+  void OpenCall(std::string_view header);
   // What a CallTerminator does: the call's names and held file name go.
   void EndCall();
   // ScanLine for a line read in a call that is not a CallTerminator.
