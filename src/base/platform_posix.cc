@@ -1,7 +1,7 @@
 // The POSIX side of the platform seam.
 #include <fcntl.h>
-#include <pthread.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -146,12 +146,12 @@ LocalTime ReadLocalClock() {
   tm local;
   localtime_r(&now.tv_sec, &local);
   return LocalTime{local.tm_year + 1900,
-                      local.tm_mon + 1,
-                      local.tm_mday,
-                      local.tm_hour,
-                      local.tm_min,
-                      local.tm_sec,
-                      static_cast<int>(now.tv_nsec / 10000000)};
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 void RouteStopRequests(void (*onStop)(int stop)) {

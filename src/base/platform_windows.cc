@@ -296,7 +296,9 @@ int ProcessorsForThisProcess() {
 }
 
 // Console control events arrive on a thread of their own: no thread has them to keep away.
-std::thread StartThreadWithoutStops(std::function<void()> body) { return std::thread(std::move(body)); }
+std::thread StartThreadWithoutStops(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
 
 // As the default handler ends a process on a console control event.
 void EndAsStop(int /*stop*/) { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }

@@ -22,8 +22,8 @@ using testing::TerminalChild;
 
 constexpr std::string_view kTryHelp = "Try 'kestra-view --help' for more information.\n";
 
-using testing::ViewCommandLine;
 using testing::OnTerminal;
+using testing::ViewCommandLine;
 
 // The pause prompt as the terminal shows it, in the report's colour at the pause (none for
 // plain text), and the backspaces and blanks that take it away after the key.
@@ -161,7 +161,8 @@ TEST_F(ViewCommand, HtmlPage) {
 }
 
 TEST_F(ViewCommand, PngPicture) {
-  const ChildResult result = RunChild(ViewCommandLine({"--png", "report.png", "UPLOADS.BBS"}), Dir());
+  const ChildResult result =
+      RunChild(ViewCommandLine({"--png", "report.png", "UPLOADS.BBS"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
@@ -202,7 +203,8 @@ TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
 }
 
 TEST_F(ViewTerminal, NoColourKeepsTheClearAndThePause) {
-  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
+                      {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
   const PausedReport shown =
       ShownWithPrompt("\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")), Prompt());
   EXPECT_EQ(child.ReadUntil(shown.beforeKey), shown.beforeKey);
@@ -222,15 +224,16 @@ TEST_F(ViewTerminal, DumbTerminalGetsPlainTextAndStillPauses) {
 }
 
 TEST_F(ViewTerminal, NoPauseWithoutAKeyboard) {
-  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}},
-                      testing::ChildInput::NullDevice);
+  TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
+                      {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, testing::ChildInput::NullDevice);
   EXPECT_EQ(child.Finish(), 0);
   EXPECT_EQ(child.shown(), "\x1b[H\x1b[2J" + OnTerminal(ReadGolden("sample_report.txt")));
 }
 
 TEST_F(ViewTerminal, PauseInTheMiddle) {
   scratch_.Write("PAGES.BBS", "FIRST\r\n@PAUSE@SECOND\r\n");
-  TerminalChild child(ViewCommandLine({"PAGES.BBS"}), Dir(), {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+  TerminalChild child(ViewCommandLine({"PAGES.BBS"}), Dir(),
+                      {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
   const std::string beforeKey = "FIRST\r\n" + Prompt();
   EXPECT_EQ(child.ReadUntil(beforeKey), beforeKey);
   EXPECT_EQ(child.ReadFor(300), beforeKey) << "SECOND waits for a key";

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_directory.h"
-#include "view/child_process.h"
 #include "support/golden_file.h"
 #include "support/report_fixture.h"
+#include "support/scratch_directory.h"
+#include "view/child_process.h"
 
 namespace kestra {
 namespace {
@@ -25,8 +25,8 @@ constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 const std::string kPromptErased =
     std::string(11, '\b') + std::string(11, ' ') + std::string(11, '\b');
 
-using testing::ViewCommandLine;
 using testing::OnTerminal;
+using testing::ViewCommandLine;
 
 std::string WithoutClear(std::string text) {
   EXPECT_TRUE(text.starts_with(kClearScreen));
