@@ -2,6 +2,7 @@
 #include "textio/field_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +40,8 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
   }
 }
 
+// The read-ahead thread reads the file into the buffers and calls the companion: it is ended
+// before any of them goes.
 FieldReader::~FieldReader() {
   readAhead_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
@@ -96,6 +99,8 @@ size_t FieldReader::ReadBlock(bool& begun) {
     // The file's end when the read was made (it may have grown since), or an interrupted read:
     // read again now.
   }
+  // The thread may still be helping the companion with the block this buffer holds.
+  if (readAhead_ != nullptr) readAhead_->AwaitHelpDone();
   return ReadSome(buffer_, kBlockSize);
 }
 
@@ -113,6 +118,7 @@ void FieldReader::StartReadAhead(size_t got) {
 }
 
 void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
+  assert(companion_ == nullptr && "a companion is set once");
   // A read ahead under way was started without a companion: its block is begun when it is taken.
   companion_ = std::move(companion);
   if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
