@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/scan_path.h"
+
 namespace kestra {
 
 inline constexpr size_t kClassifiedBlock = 64;
@@ -69,20 +71,12 @@ inline LineMasks LineMasksOf(const BlockMasks& m, LineCarries& carries) {
   return line;
 }
 
-enum class ClassifierPath { Portable, Avx2, Avx512 };
-
 // Fills out[0, blocks) for the blocks at data, data + 64, ..., with carries into the first;
 // reads from data - kClassifierLookBehind to data + 64 * blocks + kClassifierLookAhead.
 using LineClassifyFunction = void (*)(const char* data, size_t blocks, LineMasks* out,
                                       LineCarries carries);
 
-// Whether this processor can run path (Portable always).
-bool ClassifierPathAvailable(ClassifierPath path);
-
-// The widest path this processor runs.
-ClassifierPath BestClassifierPath();
-
-// The classifier of path, which must be available.
-LineClassifyFunction LineClassifier(ClassifierPath path);
+// The classifier of path (Portable, Avx2 or Avx512), which the processor must run.
+LineClassifyFunction LineClassifier(ScanPath path);
 
 }  // namespace kestra
