@@ -18,6 +18,9 @@ namespace {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kQuote = '"';
+// Why a line longer than kMaxValueLength cannot be read.
+constexpr std::string_view kLineTooLong = "line longer than 32767 bytes";
+static_assert(kMaxValueLength == 32767);
 
 // A buffer: the look-behind, a block, and room after it for the reads past its end.
 constexpr size_t kStorageBytes =
@@ -161,7 +164,7 @@ bool FieldReader::AtEndSlowly() {
 }
 
 void FieldReader::Append(char byte) {
-  if (value_.size() == kMaxValueLength) Fail("line longer than 32767 bytes");
+  if (value_.size() == kMaxValueLength) Fail(kLineTooLong);
   value_.push_back(byte);
 }
 
@@ -210,7 +213,7 @@ std::string_view FieldReader::ReadLineByRules() {
   const char* found = FindLineByte(start, stop);
   if (found != stop && *found == kCr) {
     const size_t length = static_cast<size_t>(found - start);
-    if (length > kMaxValueLength) Fail("line longer than 32767 bytes");
+    if (length > kMaxValueLength) Fail(kLineTooLong);
     pos_ += length + 1;
     if (pos_ < end_) {
       if (buffer_[pos_] == kLf) ++pos_;
@@ -226,7 +229,7 @@ std::string_view FieldReader::ReadLineByRules() {
 }
 
 std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
-  if (plainBytes > kMaxValueLength) Fail("line longer than 32767 bytes");
+  if (plainBytes > kMaxValueLength) Fail(kLineTooLong);
   value_.assign(buffer_ + pos_, plainBytes);
   pos_ += plainBytes;
   int byte = TakeByte();
