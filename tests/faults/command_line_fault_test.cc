@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scan_path.h"
 #include "faults/bbs_directory.h"
 #include "version.h"
 
@@ -54,7 +55,9 @@ TEST(CommandLine, HelpAndVersionTouchNoFile) {
         EXPECT_NE(result.out.find("KESTRA_DRIVE_<letter>"), std::string::npos) << name;
         EXPECT_NE(result.out.find("Exit status: 0"), std::string::npos) << name;
       } else {
-        EXPECT_EQ(result.out, "kestra " + std::string(kVersion) + "\n") << name;
+        EXPECT_EQ(result.out, "kestra " + std::string(kVersion) +
+                                  "\nscan: " + std::string(ScanPathName(FastestScanPath())) + "\n")
+            << name;
       }
       EXPECT_EQ(Snapshot(bbs), before) << name;
     }
