@@ -51,7 +51,9 @@ std::string RunToken() {
 }
 
 // A byte inside a UTF-8 character, or the second half of a UTF-16 pair: no place to cut.
-bool InsideCharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
+[[maybe_unused]] bool InsideCharacter(char unit) {
+  return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+}
 [[maybe_unused]] bool InsideCharacter(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The start of a target's name that its temporary names begin with, then ".kestra-".
