@@ -1,6 +1,8 @@
 // kestra: writes the day's upload report from the BBS activity logs in the current directory.
-// --help and --version print and touch no file; other arguments are ignored. Exit status 0
-// when the report was finished, 1 when the run failed; a stop signal ends it as that signal.
+// --help and --version print and touch no file, --check tells what a run would do and writes
+// nothing; an unknown option is refused with status 2, other arguments are ignored. Exit
+// status 0 when the report was finished, 1 when the run failed; a stop signal ends it as that
+// signal.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "base/platform.h"
 #include "base/stop_signal.h"
 #include "console/open_progress_screen.h"
+#include "run/check_program.h"
 #include "run/command_line.h"
 #include "run/outcome_lines.h"
 #include "run/run_program.h"
@@ -28,6 +31,15 @@ int main(int argc, char** argv) {
       return Print(stdout, kestra::UsageText());
     case kestra::CommandRequest::Version:
       return Print(stdout, kestra::VersionText());
+    case kestra::CommandRequest::Refused:
+      Print(stderr,
+            kestra::RefusalText(kestra::EscapeControlBytes(kestra::RefusedArgument(argc, argv))));
+      return 2;
+    case kestra::CommandRequest::Check: {
+      const kestra::CheckOutcome check = kestra::CheckRun(std::filesystem::path("."));
+      const int printed = Print(stdout, check.text);
+      return check.clean && printed == 0 ? 0 : 1;
+    }
     case kestra::CommandRequest::Run:
       break;
   }
@@ -39,7 +51,7 @@ int main(int argc, char** argv) {
     outcome = kestra::RunProgram(context);
   }
   // Written once the terminal is given back, so that they stay on the screen.
-  const std::string errors = kestra::ErrorLines(outcome);
+  const std::string errors = kestra::WarningLines(outcome.warnings) + kestra::ErrorLines(outcome);
   if (!errors.empty()) Print(stderr, errors);
   // A signal that came when nothing was left to poll it still ends the process as it would.
   const int stopped = outcome.stopSignal != 0 ? outcome.stopSignal : kestra::stopSignal;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/local_time.h"
+#include "config/warnings.h"
 
 namespace kestra {
 
@@ -33,6 +34,8 @@ struct RunOutcome {
   // A finished report: the uploads it lists and its name on the host (HostFileName).
   uint64_t uploadTotal = 0;
   std::string reportName{};
+  // What the readers of KESTRA.EXC and KESTRA.DAT found that very probably is a slip.
+  Warnings warnings{};
 };
 
 // Performs one whole run in context.directory: exclusion list, configuration, report, logs,
