@@ -109,6 +109,11 @@ class FieldReader {
 
   const std::string& name() const { return name_; }
 
+  // The line of the file the next read begins on, counted from 1 by the line ends read past
+  // (a line end inside quotes included). For a reader that accepts editor line ends, whose
+  // line ends are all read byte by byte.
+  int LineNumber() const { return lineEndsRead_ + 1; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = kReadBlockSize;
@@ -172,6 +177,7 @@ class FieldReader {
   size_t indexedTo_ = 0;
   size_t plainUntil_ = 0;
   bool editorLineEnds_ = false;
+  int lineEndsRead_ = 0;
   bool byteOrderMarkPending_ = false;
 };
 
