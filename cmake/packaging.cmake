@@ -2,7 +2,8 @@
 # the programs, their man pages (gzipped), the README, the licence, a Debian copyright file and
 # changelog, the example BBS directory and the nightly-run examples, and kestra-view's bash
 # completion. The Windows build makes a zip instead (`cpack -G ZIP`): the programs, the README,
-# the licence, the man pages as plain text and the example BBS directory.
+# the licence, the man pages as plain text, the example BBS directory and the Windows nightly-run
+# examples.
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
@@ -44,7 +45,9 @@ add_custom_target(kestra_docs ALL DEPENDS ${gzippedDocs})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${changelog}
         DESTINATION ${kestraDocDir})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${kestraDocDir}/examples)
+# The Windows examples go in the Windows zip only.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${kestraDocDir}/examples
+        PATTERN windows EXCLUDE)
 if(TARGET kestra-view)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/bash-completion/kestra-view
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

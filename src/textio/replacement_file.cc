@@ -60,11 +60,12 @@ void RemoveIfDead(const fs::path& leftover) {
 
 void RemoveLeftovers(const fs::path& target) {
   const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const std::string targetName = target.filename().string();
+  const std::string targetName = platform::DosNameOfPath(target.filename());
   std::error_code error;
   fs::directory_iterator entries(directory, error);
   for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    if (ReplacementFile::IsTemporaryName(entries->path().filename().string(), targetName)) {
+    if (ReplacementFile::IsTemporaryName(platform::DosNameOfPath(entries->path().filename()),
+                                         targetName)) {
       RemoveIfDead(entries->path());
     }
   }
