@@ -51,7 +51,8 @@ struct Run {
 void ScanLogs(Run& run) {
   RunState& state = run.state;
   const auto& slots = state.configuration.logSlots;
-  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit);
+  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit,
+                      run.context.scanPath);
   for (;;) {
     scanner.ReadActivityLog(run.channels, state.currentExtension);
     if (state.currentSlot == kSlotCount) return;
@@ -136,8 +137,9 @@ RunOutcome RunProgram(RunContext& context) {
     state.clockStamp = TakeClockStamp(context.clock());
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
-    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit);
-    state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit);
+    Warnings& warnings = run.outcome.warnings;
+    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit, warnings);
+    state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit, warnings);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];
     RefuseReportOverRunFiles(run.channels, state.configuration);

@@ -3,6 +3,7 @@
 // NULs are dropped).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,7 @@ class FieldReader {
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
   void SkipBuffered(size_t count) {
+    assert(count <= end_ - pos_ && "only bytes that are buffered");
     pos_ += count;
     nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   }
@@ -106,6 +108,11 @@ class FieldReader {
   void Close();
 
   const std::string& name() const { return name_; }
+
+  // The line of the file the next read begins on, counted from 1 by the line ends read past
+  // (a line end inside quotes included). For a reader that accepts editor line ends, whose
+  // line ends are all read byte by byte.
+  int LineNumber() const { return lineEndsRead_ + 1; }
 
  private:
   static constexpr int kEnd = -1;
@@ -170,6 +177,7 @@ class FieldReader {
   size_t indexedTo_ = 0;
   size_t plainUntil_ = 0;
   bool editorLineEnds_ = false;
+  int lineEndsRead_ = 0;
   bool byteOrderMarkPending_ = false;
 };
 
