@@ -44,6 +44,16 @@ std::string ErrorLines(const RunOutcome& outcome) {
   return lines;
 }
 
+std::string FailureCause(const Warnings& warnings, std::string_view cause) {
+  for (const Warning& warning : warnings) {
+    if (!warning.fileIsUtf16) continue;
+    std::string told = "'";
+    told.append(warning.file).append("' is UTF-16 and must be saved as plain text; ");
+    return told.append(cause);
+  }
+  return std::string(cause);
+}
+
 std::string WarningLines(const Warnings& warnings) {
   std::string lines;
   for (const Warning& warning : warnings) {

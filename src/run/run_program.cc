@@ -17,6 +17,7 @@
 #include "report/error_log.h"
 #include "report/report_clash.h"
 #include "report/report_writer.h"
+#include "run/outcome_lines.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
 #include "textio/dos_name.h"
@@ -100,7 +101,7 @@ void EndWithEntry(Run& run, const std::string& message) {
 // and its failure becomes the cause.
 void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
   run.outcome.failed = true;
-  run.outcome.cause = failure.cause();
+  run.outcome.cause = FailureCause(run.outcome.warnings, failure.cause());
   if (const std::optional<RunFailure> reportFailure = DropReport(run)) {
     exit = FailureExit::ReportNotWritten;
     run.outcome.cause = reportFailure->cause();

@@ -141,7 +141,15 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   auto replacement = std::make_unique<ReplacementFile>();
   platform::FileHandle file = platform::kNoFile;
   if (const int error = replacement->Create(target, previous, file)) {
-    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
+    // Where the directory exists, the report itself may be writable: what failed is its
+    // directory.
+    std::string reason = platform::ErrorText(error);
+    if (error != ENOENT && error != ENOTDIR) {
+      const std::string directory = HostFileName(target.parent_path());
+      reason = "a temporary file cannot be made in its directory '" +
+               (directory.empty() ? std::string(".") : directory) + "': " + reason;
+    }
+    throw RunFailure(channel, path, reason, FileAction::Create, hostName);
   }
   Channel& slot = At(channel);
   if (!previous) {

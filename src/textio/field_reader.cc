@@ -55,7 +55,12 @@ void FieldReader::Close() {
 }
 
 void FieldReader::Fail(std::string_view reason) const {
+  if (utf16_) reason = "the file is UTF-16 and must be saved as plain text";
   throw RunFailure(channel_, name_, reason, FileAction::Read);
+}
+
+void FieldReader::FailPastEnd() const {
+  Fail(hadData_ ? "read past the end of the data" : "the file is empty");
 }
 
 // Every loop of the reader that can run long without returning a value (NULs dropped from a
@@ -72,9 +77,11 @@ bool FieldReader::Refill() {
     end_ = got;
     nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
     if (byteOrderMarkPending_) {
+      utf16_ = LooksLikeUtf16(std::string_view(buffer_, end_));
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
+    hadData_ = true;
     if (companion_ != nullptr && !begun) companion_->Begin(slot_, buffer_, end_);
     StartReadAhead(got);
     return true;
@@ -162,7 +169,7 @@ void FieldReader::Append(char byte) {
 std::string_view FieldReader::ReadLineUnindexed() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
   // Index the next stretch of the buffer once the line ends indexed so far are read. A CR that
@@ -188,7 +195,7 @@ std::string_view FieldReader::ReadLineUnindexed() {
 std::string_view FieldReader::ReadOddLine() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
   nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
@@ -252,7 +259,7 @@ std::string_view FieldReader::ReadField() {
   nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
-  if (byte == kEnd) Fail("read past the end of the data");
+  if (byte == kEnd) FailPastEnd();
   value_.clear();
 
   if (byte == kQuote) {
