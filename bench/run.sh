@@ -9,7 +9,8 @@
 #      of the lines uploads; see bench/bbs_generator.h) and, as a stress figure, an upload-heavy
 #      log of 4,000,000 uploads whose report is larger than the log;
 #      after each log, what writing, flushing and putting in place a file of its report's size
-#      takes alone: a floor under kestra's time that the reference commands do not pay;
+#      takes alone; the floor is wc -l and that together, and kestra must stay within 1.25 times
+#      it (and beat grep -c where the report is small);
 #   2. measures peak resident memory of kestra on a 10 MiB and on the 1 GiB log;
 #   3. times kestra inside an 80 x 25 tmux pane (screen drawn) against the run without a terminal;
 #   4. checks the report's total and upload lines against the generator's count, on the 10 MiB,
@@ -148,10 +149,11 @@ echo "== warming the page cache"
 cat "$scratch"/big/ACTIVITY.1 "$scratch"/small/ACTIVITY.1 > /dev/null
 run_kestra big
 
-# time_shape NAME LABEL: $runs interleaved rounds of kestra, wc -l and grep -c UPLOADED on the
-# log of NAME, medians, ratios and the targets; kestra's peak RSS of each round in shape_rss.
+# time_shape NAME LABEL SMALL: $runs interleaved rounds of kestra, wc -l and grep -c UPLOADED on
+# the log of NAME, medians, ratios and the targets (SMALL "small" where the report is small:
+# there kestra must also beat grep -c); kestra's peak RSS of each round in shape_rss.
 time_shape() {
-  local name=$1 label=$2 upload_lines k w g i
+  local name=$1 label=$2 small=${3:-} upload_lines k w g i
   upload_lines=$(($(gen_value "$name" uploads_reported) + $(gen_value "$name" uploads_excluded) +
     $(gen_value "$name" decoys)))
   echo "== timing: $runs rounds of kestra, wc -l, grep -c UPLOADED on the $label log"
@@ -171,42 +173,23 @@ time_shape() {
   say "$label log ($(gen_value "$name" log_bytes) bytes, $(gen_value "$name" lines) lines," \
     "$(gen_value "$name" uploads_reported) reported uploads), median of $runs: kestra ${k}s," \
     "wc -l ${w}s, grep -c UPLOADED ${g}s"
-  say "$label: ratio kestra/wc $(ratio "$k" "$w") (target <= 2.0); kestra/grep $(ratio "$k" "$g")" \
-    "(target <= 1.0)"
-  within 2.0 "$(ratio "$k" "$w")" || fail "$label: kestra takes more than 2.0 times as long as wc -l"
-  within 1.0 "$(ratio "$k" "$g")" || fail "$label: kestra takes longer than grep -c UPLOADED"
   check_report "$name"
   time_report_alone "$name" "$label" "$w" "$g"
+  local floor
+  floor=$(awk -v w="$w" -v f="$alone" 'BEGIN { printf "%.3f", w + f }')
+  say "$label: the floor (wc -l and the report alone) ${floor}s; ratio kestra/floor" \
+    "$(ratio "$k" "$floor") (target <= 1.25); kestra/grep $(ratio "$k" "$g")" \
+    "$([[ $small == small ]] && echo "(target <= 1.0)" || echo "(no target: a large report)")"
+  within 1.25 "$(ratio "$k" "$floor")" || fail "$label: kestra takes more than 1.25 times the floor"
+  if [[ $small == small ]]; then
+    within 1.0 "$(ratio "$k" "$g")" || fail "$label: kestra takes longer than grep -c UPLOADED"
+  fi
 }
 
-# time_report_alone NAME LABEL WC GREP: $runs rounds of what putting the report of NAME in place
-# takes alone, without reading a log: writing as many bytes in 256 KiB blocks beside it,
-# flushing them to the disk and renaming the file over a copy of the report (whose blocks the
-# rename frees, as kestra's frees the last report's), a few shell commands' starts included.
-time_report_alone() {
-  local name=$1 label=$2 w=$3 g=$4 dir=$scratch/$1/DISPLAY bytes f i
-  bytes=$(stat -c %s "$dir/NEWUP.BBS")
-  local f_times=()
-  for ((i = 1; i <= runs; i++)); do
-    cp "$dir/NEWUP.BBS" "$dir/alone.old"
-    sync "$dir/alone.old"
-    "$measure" --chdir "$dir" --result "$scratch/measure.txt" -- sh -c \
-      "dd if=/dev/zero of=alone.new bs=256K count=$bytes iflag=count_bytes status=none &&
-       sync alone.new && mv alone.new alone.old"
-    read -r secs rss_kib status < "$scratch/measure.txt"
-    [[ $status == 0 ]] || fail "putting a file of the $label report's size in place failed"
-    f_times+=("$secs")
-  done
-  rm -f "$dir/alone.old"
-  f=$(median "${f_times[@]}")
-  say "$label: the report alone ($bytes bytes written, flushed, renamed over the last), median" \
-    "of $runs: ${f}s, $(ratio "$f" "$w") times wc -l, $(ratio "$f" "$g") times grep -c UPLOADED"
-}
-
-time_shape big "1 GiB usual"
+time_shape big "1 GiB usual" small
 big_rss=("${shape_rss[@]}")
-time_shape short "1 GiB short-call"
-time_shape unkind "1 GiB unkind"
+time_shape short "1 GiB short-call" small
+time_shape unkind "1 GiB unkind" small
 time_shape uploads "1 GiB upload-day"
 time_shape heavy "upload-heavy stress"
 rm -f "$scratch/heavy/DISPLAY/NEWUP.BBS"

@@ -212,17 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const string reportName = ReportName(directory, model.reportPath);
 
   // Every scan path, chosen by the input's length: each must give the model's run.
-  static constexpr kestra::ScanPath kPaths[] = {kestra::ScanPath::Avx512, kestra::ScanPath::Avx2,
-                                                kestra::ScanPath::Portable,
-                                                kestra::ScanPath::LineByLine};
-  const kestra::ScanPath path = kPaths[size % 4];
-  kestra::UseScanPath(kestra::ScanPathAvailable(path) ? path : kestra::ScanPath::Portable);
+  const kestra::ScanPath wanted = kestra::kScanPaths[size % 4];
+  const kestra::ScanPath path = kestra::ProcessorRuns(wanted) ? wanted : kestra::ScanPath::Portable;
 
   const std::map<string, string> before = Snapshot(directory);
   const int freeBefore = LowestFreeDescriptor();
   kestra::ProgressScreen screen;
-  kestra::RunContext context{directory,
-                             [] { return kestra::LocalTime{2026, 12, 23, 13, 5, 12, 0}; }, screen};
+  kestra::RunContext context{
+      directory, [] { return kestra::LocalTime{2026, 12, 23, 13, 5, 12, 0}; }, screen, path};
   const kestra::RunOutcome outcome = kestra::RunProgram(context);
   if (outcome.stopSignal != 0) Fault("run returned a signal");
   // The scratch directory is writable, so the error log is always written.

@@ -5,13 +5,14 @@
 
 namespace kestra {
 
-volatile std::sig_atomic_t stopSignal = 0;
+std::atomic<int> stopSignal{0};
 
 namespace {
 
 // The first request is the one the run logs and ends by; later ones change nothing.
 void RecordStop(int signal) {
-  if (stopSignal == 0) stopSignal = signal;
+  int none = 0;
+  stopSignal.compare_exchange_strong(none, signal);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // so an interrupted run still closes its files and gives the terminal back.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 
 namespace kestra {
 
-// The signal number that first asked the run to stop, or 0.
-extern volatile std::sig_atomic_t stopSignal;
+// The signal number that first asked the run to stop, or 0. Set from a signal handler, or on
+// Windows from the console-control thread: a lock-free atomic serves both.
+extern std::atomic<int> stopSignal;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Thrown by ThrowIfStopped; carries the signal so main can end the process as it would.
 struct RunStopped {
@@ -21,7 +23,9 @@ void InstallStopHandlers();
 
 // Throws RunStopped when a stop signal has arrived. Cheap enough for every line.
 inline void ThrowIfStopped() {
-  if (stopSignal != 0) throw RunStopped{stopSignal};
+  if (const int signal = stopSignal.load(std::memory_order_relaxed); signal != 0) {
+    throw RunStopped{signal};
+  }
 }
 
 // Ends the process as the signal would have: default action, then raise.

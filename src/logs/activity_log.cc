@@ -1,6 +1,7 @@
 // The call scanner.
 #include "logs/activity_log.h"
 
+#include <cassert>
 #include <memory>
 #include <string>
 
@@ -19,42 +20,9 @@ namespace kestra {
 
 namespace {
 
-ClassifierPath ClassifierFor(ScanPath path) {
-  switch (path) {
-    case ScanPath::Avx2:
-      return ClassifierPath::Avx2;
-    case ScanPath::Avx512:
-      return ClassifierPath::Avx512;
-    case ScanPath::LineByLine:
-    case ScanPath::Portable:
-      break;
-  }
-  return ClassifierPath::Portable;
-}
-
-// Without a vector unit the portable classifier, a byte at a time, is slower than reading line
-// by line: it is there for other processors and for the tests.
-ScanPath BestScanPath() {
-  switch (BestClassifierPath()) {
-    case ClassifierPath::Avx512:
-      return ScanPath::Avx512;
-    case ClassifierPath::Avx2:
-      return ScanPath::Avx2;
-    case ClassifierPath::Portable:
-      break;
-  }
-  return ScanPath::LineByLine;
-}
-
-// The walk for a processor with or without the bit instructions the vector paths' processors
-// all have (popcnt, bmi), with which it counts and finds bits with one instruction each.
-template <typename Visitor>
-size_t WalkPortably(const char* buffer, const LineMasks* masks, size_t from, size_t end,
-                    bool& inCall, Visitor& visitor) {
-  return WalkCandidateLines(buffer, masks, from, end, inCall, visitor);
-}
-
 #if defined(__x86_64__)
+// The walk for the vector paths' processors, which all have the bit instructions (popcnt, bmi)
+// that count and find bits with one instruction each.
 template <typename Visitor>
 [[gnu::target("popcnt,bmi")]] size_t WalkWithBitInstructions(const char* buffer,
                                                              const LineMasks* masks, size_t from,
@@ -63,21 +31,6 @@ template <typename Visitor>
   return WalkCandidateLines(buffer, masks, from, end, inCall, visitor);
 }
 #endif
-
-// The walk for the path's processors.
-template <typename Visitor>
-auto WalkFor([[maybe_unused]] ClassifierPath path) {
-  using Walk = size_t (*)(const char*, const LineMasks*, size_t, size_t, bool&, Visitor&);
-#if defined(__x86_64__)
-  if (path != ClassifierPath::Portable) return static_cast<Walk>(WalkWithBitInstructions<Visitor>);
-#endif
-  return static_cast<Walk>(WalkPortably<Visitor>);
-}
-
-ScanPath& ChosenScanPath() {
-  static ScanPath path = BestScanPath();
-  return path;
-}
 
 }  // namespace
 
@@ -143,15 +96,11 @@ class CallScanner::Visitor final {
   uint64_t pendingTicks_ = 0;
 };
 
-bool ScanPathAvailable(ScanPath path) {
-  return path == ScanPath::LineByLine || ClassifierPathAvailable(ClassifierFor(path));
-}
-
-void UseScanPath(ScanPath path) { ChosenScanPath() = path; }
-
 CallScanner::CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
-                         ArmedExit& armedExit)
-    : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit) {}
+                         ArmedExit& armedExit, ScanPath path)
+    : exclusions_(exclusions), sink_(sink), screen_(screen), armedExit_(armedExit), path_(path) {
+  assert(ProcessorRuns(path));
+}
 
 bool CallScanner::ScanLine(std::string_view line, bool inCall) {
   if (!inCall) {
@@ -232,12 +181,16 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
 // The lines the reader holds in place are walked; the others (the first of a buffer, one across
 // its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
 // examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
-void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
-  auto owned = std::make_unique<ClassifiedBlocks>(path);
+void CallScanner::ScanByCandidates(FieldReader& log) {
+  auto owned = std::make_unique<ClassifiedBlocks>(path_);
   ClassifiedBlocks& blocks = *owned;
   log.SetCompanion(std::move(owned));
   Visitor visitor(*this);
-  const auto walkLines = WalkFor<Visitor>(path);
+  using Walk = size_t (*)(const char*, const LineMasks*, size_t, size_t, bool&, Visitor&);
+  Walk walkLines = WalkCandidateLines<Visitor>;
+#if defined(__x86_64__)
+  if (path_ != ScanPath::Portable) walkLines = WalkWithBitInstructions<Visitor>;
+#endif
   bool inCall = false;
   for (;;) {
     ThrowIfStopped();
@@ -267,11 +220,10 @@ void CallScanner::ScanByCandidates(FieldReader& log, ClassifierPath path) {
 }
 
 void CallScanner::ScanActivityLog(FieldReader& log) {
-  const ScanPath path = ChosenScanPath();
-  if (path == ScanPath::LineByLine) {
+  if (path_ == ScanPath::Line) {
     ScanLineByLine(log);
   } else {
-    ScanByCandidates(log, ClassifierFor(path));
+    ScanByCandidates(log);
   }
 }
 

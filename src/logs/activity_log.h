@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/failure_exit.h"
+#include "base/scan_path.h"
 #include "config/exclusion_list.h"
 #include "logs/call_header.h"
 
@@ -15,28 +16,16 @@ class ChannelTable;
 class FieldReader;
 class ProgressScreen;
 class UploadSink;
-enum class ClassifierPath;
-
-// How ScanActivityLog reads the lines. LineByLine reads and examines every line in turn and is
-// the plain model of the scan; the others walk only the lines that may matter (see
-// logs/candidate_walk.h) with the classifier of that instruction set, and give the same run.
-enum class ScanPath { LineByLine, Portable, Avx2, Avx512 };
-
-// Whether this processor can take path.
-bool ScanPathAvailable(ScanPath path);
-
-// The path scans take from now on (an available one); by default AVX-512 or AVX2 where the
-// processor has it, else LineByLine. For tests and measurements.
-void UseScanPath(ScanPath path);
-
 // Scans the logs of one run in turn. The file name held from an upload line carries from one
 // log to the next, as the caller's names do within a call.
 class CallScanner {
  public:
   // Uploads outside exclusions go to sink; the log phase's spinner turns on screen; the exits
-  // the scan takes are armed in armedExit.
+  // the scan takes are armed in armedExit. The logs are read by path, which the processor must
+  // run: Line reads every line in turn, the others walk only the lines that may matter (see
+  // logs/candidate_walk.h), and every path gives the same run.
   CallScanner(const ExclusionTable& exclusions, UploadSink& sink, ProgressScreen& screen,
-              ArmedExit& armedExit);
+              ArmedExit& armedExit, ScanPath path = FastestScanPath());
 
   // Arms LogNotFound, opens "ACTIVITY." + extension on the input channel, shows the log phase
   // and scans the log, then closes it. Throws RunFailure when it cannot be opened or read.
@@ -65,12 +54,13 @@ class CallScanner {
   bool ScanCallLine(std::string_view line);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
-  void ScanByCandidates(FieldReader& log, ClassifierPath path);
+  void ScanByCandidates(FieldReader& log);
 
   const ExclusionTable& exclusions_;
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;
+  ScanPath path_;
   // The caller's names in the header line, cut from it at the call's first upload.
   const CallerNames& NamesInView();
 

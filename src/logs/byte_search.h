@@ -5,25 +5,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "base/byte_words.h"
+
 namespace kestra {
-
-// The high bit of each byte of word that equals wanted, no other bit.
-inline uint64_t ByteMatches(uint64_t word, char wanted) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(wanted));
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// The 8 bytes at p as a word.
-inline uint64_t WordAt(const char* p) {
-  uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
-}
 
 // The index of the first byte equal to wanted in line[from, to), or npos; from <= to <= size.
 // Reads only inside line[from, to).

@@ -26,14 +26,18 @@ struct CallerNames {
   return FindByteIn(line, kBracketSearchFrom, line.size() - 2, '[');
 }
 
-// True when line opens a call: column 1 is "0", "1" or "2", column 3 is ":", column n-2 is
-// "/", and the first "[" in columns 5 to n-2 stands at column 9 or later, so that a full name
-// of at least one character stands in columns 7 to c-2.
+// The tests of IsCallHeader before the "[": the line has 6 bytes or more, column 1 is "0", "1"
+// or "2", column 3 is ":" and column n-2 is "/".
+[[gnu::always_inline]] inline bool HasCallHeaderFrame(std::string_view line) {
+  const size_t n = line.size();
+  return n >= 6 && line[0] >= '0' && line[0] <= '2' && line[2] == ':' && line[n - 3] == '/';
+}
+
+// True when line opens a call: HasCallHeaderFrame, and the first "[" in columns 5 to n-2 stands
+// at column 9 or later, so that a full name of at least one character stands in columns 7 to c-2.
 [[gnu::always_inline]] inline bool IsCallHeader(std::string_view line) {
   constexpr size_t kFirstBracketAllowed = 8;  // index of column 9
-  const size_t n = line.size();
-  if (n < 6) return false;
-  if (line[0] < '0' || line[0] > '2' || line[2] != ':' || line[n - 3] != '/') return false;
+  if (!HasCallHeaderFrame(line)) return false;
   const size_t bracket = FindNameBracket(line);
   return bracket != std::string_view::npos && bracket >= kFirstBracketAllowed;
 }
@@ -46,9 +50,8 @@ inline constexpr size_t kHeaderTestReach = 52;
 // takes three 16-byte compares and no branch on where the "[" stands.
 [[gnu::always_inline]] inline bool IsCallHeaderInBuffer(std::string_view line) {
 #if defined(__SSE2__)
+  if (!HasCallHeaderFrame(line)) return false;
   const size_t n = line.size();
-  if (n < 6) return false;
-  if (line[0] < '0' || line[0] > '2' || line[2] != ':' || line[n - 3] != '/') return false;
   // Bit j: byte 4 + j is "[", for bytes 4 to 51, kept for the bytes before n - 2.
   const __m128i bracket = _mm_set1_epi8('[');
   const auto marks = [&](size_t at) {

@@ -17,7 +17,7 @@ constexpr size_t kPieceBlocks = 1024;
 
 }  // namespace
 
-ClassifiedBlocks::ClassifiedBlocks(ClassifierPath path) : classify_(LineClassifier(path)) {
+ClassifiedBlocks::ClassifiedBlocks(ScanPath path) : classify_(LineClassifier(path)) {
   for (Job& job : jobs_) job.masks = std::make_unique<LineMasks[]>(kBlocksPerRead);
 }
 

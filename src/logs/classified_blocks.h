@@ -15,8 +15,8 @@ namespace kestra {
 
 class ClassifiedBlocks final : public BlockCompanion {
  public:
-  // Classifies with the classifier of path, which must be available.
-  explicit ClassifiedBlocks(ClassifierPath path);
+  // Classifies with the classifier of path (not Line), which the processor must run.
+  explicit ClassifiedBlocks(ScanPath path);
 
   void Begin(int slot, const char* bytes, size_t size) override;
   void Help(int slot) override;

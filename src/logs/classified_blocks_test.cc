@@ -28,7 +28,8 @@ struct HeldBlock {
 TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
   std::mt19937 random(5);
   const std::string line = "      * File [GAMES12.ZIP] UPLOADED (Area 5)\r\n";
-  ClassifiedBlocks blocks(BestClassifierPath());
+  ClassifiedBlocks blocks(FastestScanPath() == ScanPath::Line ? ScanPath::Portable
+                                                              : FastestScanPath());
   for (size_t size : {size_t{1}, size_t{64}, size_t{65537}, size_t{200000}, kReadBlockSize}) {
     std::string bytes;
     while (bytes.size() < size) {
@@ -40,7 +41,7 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
     const HeldBlock held(bytes);
     const size_t count = (size + kClassifiedBlock - 1) / kClassifiedBlock;
     std::vector<LineMasks> whole(count);
-    LineClassifier(BestClassifierPath())(held.bytes(), count, whole.data(), LineCarries{});
+    LineClassifier(ScanPath::Portable)(held.bytes(), count, whole.data(), LineCarries{});
     for (bool helped : {false, true}) {
       for (int slot : {0, 1}) {
         blocks.Begin(slot, held.bytes(), size);

@@ -3,7 +3,7 @@
 // and runs on a processor without them.
 #include "logs/line_classifier.h"
 
-#include <initializer_list>
+#include <cassert>
 
 #include "logs/line_classifier_kernels.h"
 
@@ -51,48 +51,13 @@ LineCarries LineCarriesAt(const char* data, size_t at) {
   return carries;
 }
 
-bool ClassifierPathAvailable(ClassifierPath path) {
-  switch (path) {
-    case ClassifierPath::Portable:
-      return true;
+LineClassifyFunction LineClassifier(ScanPath path) {
+  assert(path != ScanPath::Line && ProcessorRuns(path));
 #if defined(__x86_64__)
-    case ClassifierPath::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-             __builtin_cpu_supports("bmi");
-    case ClassifierPath::Avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-             __builtin_cpu_supports("bmi");
-#else
-    case ClassifierPath::Avx2:
-    case ClassifierPath::Avx512:
-      return false;
+  if (path == ScanPath::Avx2) return ClassifyLinesAvx2;
+  if (path == ScanPath::Avx512) return ClassifyLinesAvx512;
 #endif
-  }
-  return false;
-}
-
-ClassifierPath BestClassifierPath() {
-  static const ClassifierPath best = [] {
-    for (ClassifierPath path : {ClassifierPath::Avx512, ClassifierPath::Avx2}) {
-      if (ClassifierPathAvailable(path)) return path;
-    }
-    return ClassifierPath::Portable;
-  }();
-  return best;
-}
-
-LineClassifyFunction LineClassifier(ClassifierPath path) {
-  switch (path) {
-#if defined(__x86_64__)
-    case ClassifierPath::Avx2:
-      return ClassifyLinesAvx2;
-    case ClassifierPath::Avx512:
-      return ClassifyLinesAvx512;
-#endif
-    default:
-      return ClassifyLinesPortably;
-  }
+  return ClassifyLinesPortably;
 }
 
 }  // namespace kestra

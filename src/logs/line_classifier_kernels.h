@@ -1,5 +1,5 @@
-// The masks of one 64-byte block (see logs/line_classifier.h), one function per instruction set,
-// inlined into the loops of the classifier and of the candidate walk that are compiled for it.
+// The masks of one 64-byte block, one function per instruction set, inlined into the
+// classifier's loop compiled for that instruction set (line_classifier.cc, the one includer).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,40 @@
 #endif
 
 namespace kestra::classifier {
+
+// The masks of one block, bit i for byte i of the block (p[i]).
+struct BlockMasks {
+  uint64_t ends = 0;         // CR
+  uint64_t feeds = 0;        // LF
+  uint64_t stops = 0;        // NUL or Ctrl-Z
+  uint64_t headers = 0;      // CR with "/" 3 bytes before it: the line may be a CallHeader
+  uint64_t terminators = 0;  // CR with "r" 10, "g" 2 and "." 1 byte before: may end "remaining."
+  uint64_t uploads = 0;      // "U", with "P" 1 and "D" 7 bytes after it: may start "UPLOADED"
+};
+
+// The CRs of a block that end a line holding an upload mark. A mark's carry runs up through the
+// bytes that are not CRs to the first CR at or above it; several marks in one line carry once.
+// open (0 or 1) is the carry into and out of the block: a marked line not ended in it.
+inline uint64_t UploadEnds(uint64_t ends, uint64_t marks, uint64_t& open) {
+  uint64_t sum;
+  uint64_t total;
+  const bool over = __builtin_add_overflow(~ends, marks, &sum);
+  const bool overAgain = __builtin_add_overflow(sum, open, &total);
+  open = static_cast<uint64_t>(over || overAgain);
+  return ends & total;
+}
+
+// The LineMasks of a block from its BlockMasks and the carries into it; leaves the carries out
+// of it.
+inline LineMasks LineMasksOf(const BlockMasks& m, LineCarries& carries) {
+  LineMasks line;
+  line.ends = m.ends;
+  line.odd = m.stops | (m.feeds & ~(m.ends << 1 | carries.crBefore));
+  carries.crBefore = m.ends >> 63;
+  line.headers = m.headers;
+  line.calls = m.ends & (m.terminators | UploadEnds(m.ends, m.uploads, carries.uploadOpen));
+  return line;
+}
 
 inline constexpr char kCr = 13;
 inline constexpr char kLf = 10;

@@ -10,12 +10,19 @@
 namespace kestra {
 namespace {
 
-constexpr ClassifierPath kPaths[] = {ClassifierPath::Portable, ClassifierPath::Avx2,
-                                     ClassifierPath::Avx512};
+// A test of every classifier, run for each; a path the processor cannot run is skipped.
+class EveryClassifierTest : public ::testing::TestWithParam<ScanPath> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorRuns(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << ScanPathName(GetParam()) << " path";
+    }
+  }
+};
 
 // The line masks of bytes placed after kClassifierLookBehind bytes of fill, with room after
 // them, classified from their first byte.
-std::vector<LineMasks> Classify(ClassifierPath path, const std::string& bytes, char fill = ' ') {
+std::vector<LineMasks> Classify(ScanPath path, const std::string& bytes, char fill = ' ') {
   const size_t blocks = (bytes.size() + kClassifiedBlock - 1) / kClassifiedBlock;
   std::string padded(kClassifierLookBehind, fill);
   padded += bytes;
@@ -36,7 +43,7 @@ TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
   const std::string block =
       "1:2 X [Y] 08/15/91\r\nr 3 remaining.\r\nUPLOADED\0\x1a\nx\r\nUP12345D/ab\r"s;
   ASSERT_EQ(block.size(), 62u);
-  const std::vector<LineMasks> masks = Classify(ClassifierPath::Portable, block);
+  const std::vector<LineMasks> masks = Classify(ScanPath::Portable, block);
   ASSERT_EQ(masks.size(), 1u);
   EXPECT_EQ(masks[0].ends, Bits({18, 34, 48, 61}));
   EXPECT_EQ(masks[0].odd, Bits({44, 45, 46})) << "the NUL, the Ctrl-Z and the LF after it";
@@ -45,7 +52,7 @@ TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
   EXPECT_EQ(masks[0].calls, Bits({34, 48, 61}));
 }
 
-TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
+TEST_P(EveryClassifierTest, GivesThePortableMasks) {
   std::mt19937 random(7);
   // Bytes drawn mostly from the ones the masks look at, so that every mask is often set.
   const std::string alphabet = std::string("\r\n\0\x1a/.grUPD ", 12) + "\xff\x80\x01xyz";
@@ -55,17 +62,13 @@ TEST(LineClassifierTest, EveryPathGivesThePortableMasks) {
       byte = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
     }
     const char fill = round % 2 == 0 ? 'r' : '\r';
-    const std::vector<LineMasks> expected = Classify(ClassifierPath::Portable, bytes, fill);
-    for (ClassifierPath path : kPaths) {
-      if (!ClassifierPathAvailable(path)) continue;
-      EXPECT_EQ(Classify(path, bytes, fill), expected)
-          << "round " << round << " path " << static_cast<int>(path);
-    }
+    const std::vector<LineMasks> expected = Classify(ScanPath::Portable, bytes, fill);
+    EXPECT_EQ(Classify(GetParam(), bytes, fill), expected) << "round " << round;
   }
 }
 
 // The line masks of bytes classified whole, on path, from their first byte.
-std::vector<LineMasks> ClassifyLines(ClassifierPath path, const std::string& padded, size_t blocks,
+std::vector<LineMasks> ClassifyLines(ScanPath path, const std::string& padded, size_t blocks,
                                      size_t from = 0, LineCarries carries = {}) {
   std::vector<LineMasks> masks(blocks - from);
   LineClassifier(path)(padded.data() + kClassifierLookBehind + from * kClassifiedBlock,
@@ -76,7 +79,7 @@ std::vector<LineMasks> ClassifyLines(ClassifierPath path, const std::string& pad
 // Line masks worked out a piece at a time, with the carries into each piece taken from the bytes
 // before it, are those of the whole, on every path: CRs, LFs after them and upload marks whose
 // lines run across the pieces' edges.
-TEST(LineClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
+TEST_P(EveryClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
   std::mt19937 random(11);
   const std::string alphabet = std::string("\r\n\0\x1a/.grUPD ", 12) + "UUPPxyz";
   for (int round = 0; round < 200; ++round) {
@@ -86,21 +89,26 @@ TEST(LineClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
     for (char& byte : padded) {
       byte = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
     }
-    const std::vector<LineMasks> whole = ClassifyLines(ClassifierPath::Portable, padded, blocks);
-    for (ClassifierPath path : kPaths) {
-      if (!ClassifierPathAvailable(path)) continue;
+    const std::vector<LineMasks> whole = ClassifyLines(ScanPath::Portable, padded, blocks);
+    {
+      const ScanPath path = GetParam();
       EXPECT_EQ(ClassifyLines(path, padded, blocks), whole) << "round " << round;
       for (size_t from = 1; from < blocks; ++from) {
         const LineCarries carries =
             LineCarriesAt(padded.data() + kClassifierLookBehind, from * kClassifiedBlock);
         const std::vector<LineMasks> piece = ClassifyLines(path, padded, blocks, from, carries);
         EXPECT_TRUE(std::equal(piece.begin(), piece.end(), whole.begin() + from))
-            << "round " << round << " piece from block " << from << " path "
-            << static_cast<int>(path);
+            << "round " << round << " piece from block " << from;
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryClassifierTest,
+                         ::testing::Values(ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512),
+                         [](const ::testing::TestParamInfo<ScanPath>& param) {
+                           return std::string(ScanPathName(param.param));
+                         });
 
 }  // namespace
 }  // namespace kestra

@@ -1,6 +1,6 @@
 // The candidate scan against the line-by-line scan: whole runs over generated logs of every
 // shape and over logs made to trip the candidate tests, compared byte for byte (report and error
-// log) on every path the processor has.
+// log) on each of the other paths; a path the processor cannot run is skipped, and says so.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -18,8 +18,6 @@ namespace {
 
 using testing::RunFixture;
 
-constexpr ScanPath kCandidatePaths[] = {ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512};
-
 struct RunBytes {
   int stopSignal = 0;
   std::optional<std::string> report;
@@ -30,8 +28,8 @@ struct RunBytes {
 
 // One run over the logs ACTIVITY.1, ACTIVITY.2, ... on path.
 RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
-  UseScanPath(path);
   RunFixture f;
+  f.context.scanPath = path;
   f.dir.Write("KESTRA.EXC", "3\r\n7\r\n\r\n");
   std::string configuration = "NEWUP\r\n";
   for (size_t i = 1; i <= logs.size(); ++i) configuration += std::to_string(i) + "\r\n";
@@ -46,32 +44,25 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   return bytes;
 }
 
-void ExpectSameOnEveryPath(const std::vector<std::string>& logs, const std::string& name) {
-  const RunBytes model = RunOn(ScanPath::LineByLine, logs);
-  for (ScanPath path : kCandidatePaths) {
-    if (!ScanPathAvailable(path)) continue;
-    const RunBytes got = RunOn(path, logs);
-    EXPECT_EQ(got.stopSignal, model.stopSignal) << name << " path " << static_cast<int>(path);
-    EXPECT_EQ(got.errorLog, model.errorLog) << name << " path " << static_cast<int>(path);
-    EXPECT_EQ(got.screen, model.screen) << name << " path " << static_cast<int>(path);
-    EXPECT_EQ(got.report.has_value(), model.report.has_value()) << name;
-    if (got.report && model.report && *got.report != *model.report) {
-      ADD_FAILURE() << name << " path " << static_cast<int>(path) << ": reports differ ("
-                    << got.report->size() << " bytes, model " << model.report->size() << ")";
+// Each test runs on one candidate path against the line-by-line model.
+class ScanPathsTest : public ::testing::TestWithParam<ScanPath> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorRuns(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << ScanPathName(GetParam()) << " path";
     }
   }
-  UseScanPath(ScanPath::LineByLine);
-}
 
-// Restores the default path after a test.
-class ScanPathsTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (ScanPath path : {ScanPath::Avx512, ScanPath::Avx2, ScanPath::LineByLine}) {
-      if (ScanPathAvailable(path)) {
-        UseScanPath(path);
-        return;
-      }
+  void ExpectSameAsTheModel(const std::vector<std::string>& logs, const std::string& name) {
+    const RunBytes model = RunOn(ScanPath::Line, logs);
+    const RunBytes got = RunOn(GetParam(), logs);
+    EXPECT_EQ(got.stopSignal, model.stopSignal) << name;
+    EXPECT_EQ(got.errorLog, model.errorLog) << name;
+    EXPECT_EQ(got.screen, model.screen) << name;
+    EXPECT_EQ(got.report.has_value(), model.report.has_value()) << name;
+    if (got.report && model.report && *got.report != *model.report) {
+      ADD_FAILURE() << name << ": reports differ (" << got.report->size() << " bytes, model "
+                    << model.report->size() << ")";
     }
   }
 };
@@ -193,7 +184,7 @@ class LogMaker {
   std::mt19937 random_;
 };
 
-TEST_F(ScanPathsTest, GeneratedLogsOfEveryShapeGiveTheSameRun) {
+TEST_P(ScanPathsTest, GeneratedLogsOfEveryShapeGiveTheSameRun) {
   const struct {
     const char* name;
     LogMaker::Shape shape;
@@ -213,12 +204,12 @@ TEST_F(ScanPathsTest, GeneratedLogsOfEveryShapeGiveTheSameRun) {
       LogMaker maker(seed);
       std::vector<std::string> logs{maker.Log(s.shape)};
       if (seed % 4 == 0) logs.push_back(maker.Log(s.shape));
-      ExpectSameOnEveryPath(logs, std::string(s.name) + " seed " + std::to_string(seed));
+      ExpectSameAsTheModel(logs, std::string(s.name) + " seed " + std::to_string(seed));
     }
   }
 }
 
-TEST_F(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
+TEST_P(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
   const std::string header = "14:32 JANE Q DOE [ANYTOWN, USA] 08/15/91";
   const std::string upload = "      * File [GAMES12.ZIP] UPLOADED (Area 5)";
   const std::string terminator = "15:01 Time on 27 min, 33 remaining.";
@@ -236,13 +227,13 @@ TEST_F(ScanPathsTest, CandidateBytesAtEveryColumnGiveTheSameRun) {
           log += "\r\n";
         }
         log += line;
-        ExpectSameOnEveryPath({log}, "marker at column " + std::to_string(column));
+        ExpectSameAsTheModel({log}, "marker at column " + std::to_string(column));
       }
     }
   }
 }
 
-TEST_F(ScanPathsTest, LinesAroundTheReadersBufferEndGiveTheSameRun) {
+TEST_P(ScanPathsTest, LinesAroundTheReadersBufferEndGiveTheSameRun) {
   // The reader takes the log a block at a time: put each kind of line, and each odd byte, across
   // and right at that end.
   constexpr size_t kBuffer = kReadBlockSize;
@@ -259,10 +250,16 @@ TEST_F(ScanPathsTest, LinesAroundTheReadersBufferEndGiveTheSameRun) {
       log += tail;
       log += upload;
       log += terminator;
-      ExpectSameOnEveryPath({log}, "shift " + std::to_string(shift));
+      ExpectSameAsTheModel({log}, "shift " + std::to_string(shift));
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CandidatePaths, ScanPathsTest,
+                         ::testing::Values(ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512),
+                         [](const ::testing::TestParamInfo<ScanPath>& param) {
+                           return std::string(ScanPathName(param.param));
+                         });
 
 }  // namespace
 }  // namespace kestra

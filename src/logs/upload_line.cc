@@ -52,24 +52,19 @@ bool FindUploadedWord(std::string_view line) {
   // run from min(n, 36) down to min(n, 27); a line shorter than the word has no such window.
   const size_t n = line.size();
   if (n < kUploadedWord.size()) return false;
-  uint64_t word;
-  std::memcpy(&word, kUploadedWord.data(), sizeof word);
+  const uint64_t word = WordAt(kUploadedWord.data());
   if (n >= kWordEndFirst) {
     // Every window lies in the line: only where "UP" starts one (usually one place) is the
     // whole word compared.
     for (uint64_t starts = UpStarts(line); starts != 0; starts &= starts - 1) {
       const size_t start = kFirstStart + static_cast<size_t>(std::countr_zero(starts));
-      uint64_t bytes;
-      std::memcpy(&bytes, line.data() + start, sizeof bytes);
-      if (bytes == word) return true;
+      if (WordAt(line.data() + start) == word) return true;
     }
     return false;
   }
   const size_t lastEnd = std::min(n, kWordEndLast);
   for (size_t end = std::min(n, kWordEndFirst); end >= lastEnd; --end) {
-    uint64_t bytes;
-    std::memcpy(&bytes, line.data() + end - kUploadedWord.size(), sizeof bytes);
-    if (bytes == word) return true;
+    if (WordAt(line.data() + end - kUploadedWord.size()) == word) return true;
   }
   return false;
 }
@@ -86,17 +81,11 @@ std::string_view CutAreaTag(std::string_view line) {
 
 namespace {
 
-uint64_t Word(const char* p) {
-  uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
-}
-
 // a == b for texts of the same size: tags of 8 to 16 bytes, the usual "(Area 12)", as two
 // 8-byte words that overlap.
 bool SameText(const char* a, const char* b, size_t size) {
   if (size >= 8 && size <= 16) {
-    return Word(a) == Word(b) && Word(a + size - 8) == Word(b + size - 8);
+    return WordAt(a) == WordAt(b) && WordAt(a + size - 8) == WordAt(b + size - 8);
   }
   return std::memcmp(a, b, size) == 0;
 }

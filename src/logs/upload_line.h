@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_words.h"
 #include "config/exclusion_list.h"
 
 namespace kestra {
@@ -48,17 +49,9 @@ LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& 
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
 // must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
 inline bool MayHoldUploadedWord(std::string_view line) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  // High bit of each byte of x that is 0.
-  const auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
-  const auto word = [&line](size_t at) {
-    uint64_t bytes;
-    std::memcpy(&bytes, line.data() + at, sizeof bytes);
-    return bytes;
-  };
-  const auto pairs = [&](size_t at) {
-    return zeroBytes(word(at) ^ ('U' * kOnes)) & zeroBytes(word(at + 1) ^ ('P' * kOnes));
+  const auto pairs = [&line](size_t at) {
+    return ByteMatches(WordAt(line.data() + at), 'U') &
+           ByteMatches(WordAt(line.data() + at + 1), 'P');
   };
   // Starts at indexes 19 to 26, then 27 and 28: the first two bytes of the second word,
   // whatever the byte order.

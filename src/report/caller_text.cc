@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_words.h"
+
 namespace kestra {
 
 namespace {
@@ -13,23 +15,10 @@ constexpr char kCallerControl = '?';
 
 bool NeedsRewrite(unsigned char byte) { return byte == '@' || byte < 32 || byte == 127; }
 
-// Whether any byte of word (of Word's size) is one that needs rewriting. Exact about whether any
-// byte is one, though not always about which.
+// Whether any byte of word (of Word's size) is one that needs rewriting.
 template <typename Word>
 bool HoldsRewrite(Word word) {
-  constexpr Word kOnes = static_cast<Word>(0x0101010101010101);
-  constexpr Word kHighBits = static_cast<Word>(0x8080808080808080);
-  const auto anyZero = [](Word x) { return static_cast<Word>((x - kOnes) & ~x & kHighBits) != 0; };
-  const bool anyBelow32 = static_cast<Word>((word - 32 * kOnes) & ~word & kHighBits) != 0;
-  return anyBelow32 || anyZero(word ^ static_cast<Word>('@' * kOnes)) ||
-         anyZero(word ^ static_cast<Word>(127 * kOnes));
-}
-
-template <typename Word>
-Word Load(const char* from) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  return word;
+  return (BytesBelow(word, 32) | ByteMatches(word, '@') | ByteMatches(word, '\x7f')) != 0;
 }
 
 template <typename Word>
@@ -58,7 +47,7 @@ char* CopyBytes(const char* from, const char* end, char* out) {
 template <typename Word>
 char* CopyTail(std::string_view text, size_t at, char* out) {
   const size_t left = text.size() - at;
-  const Word last = Load<Word>(text.data() + text.size() - sizeof(Word));
+  const Word last = WordAt<Word>(text.data() + text.size() - sizeof(Word));
   if (HoldsRewrite(last)) return CopyBytes(text.data() + at, text.data() + text.size(), out);
   Store(out + left - sizeof(Word), last);
   return out + left;
@@ -70,14 +59,14 @@ char* CopyCallerText(std::string_view text, char* out) {
   const size_t size = text.size();
   if (size < sizeof(uint64_t)) {
     if (size < sizeof(uint32_t)) return CopyBytes(text.data(), text.data() + size, out);
-    const uint32_t first = Load<uint32_t>(text.data());
+    const uint32_t first = WordAt<uint32_t>(text.data());
     if (HoldsRewrite(first)) return CopyBytes(text.data(), text.data() + size, out);
     Store(out, first);
     return CopyTail<uint32_t>(text, sizeof(uint32_t), out + sizeof(uint32_t));
   }
   size_t at = 0;
   for (; size - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
-    const uint64_t word = Load<uint64_t>(text.data() + at);
+    const uint64_t word = WordAt<uint64_t>(text.data() + at);
     if (HoldsRewrite(word)) {
       out = CopyBytes(text.data() + at, text.data() + at + sizeof word, out);
     } else {

@@ -32,6 +32,10 @@ constexpr std::string_view kUsage =
     "Environment:\n"
     "  KESTRA_DRIVE_<letter>  the host directory of a DOS drive in the report's\n"
     "                         path: KESTRA_DRIVE_C=/srv/bbs/c for C:\\WILDCAT\\NEWUP\n"
+    "  KESTRA_SCAN_PATH       line, portable, avx2 or avx512: the way the logs are\n"
+    "                         read, for tests and bug reports (default: the fastest\n"
+    "                         the processor runs; --version names it); one it cannot\n"
+    "                         run is refused with exit status 2\n"
     "  TERM                   the terminal the progress screen is drawn on; nothing\n"
     "                         is drawn when output is not a terminal, or TERM is\n"
     "                         unset or dumb\n";

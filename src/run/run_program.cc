@@ -52,7 +52,8 @@ struct Run {
 void ScanLogs(Run& run) {
   RunState& state = run.state;
   const auto& slots = state.configuration.logSlots;
-  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit);
+  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit,
+                      run.context.scanPath);
   for (;;) {
     scanner.ReadActivityLog(run.channels, state.currentExtension);
     if (state.currentSlot == kSlotCount) return;

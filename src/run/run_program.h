@@ -6,17 +6,20 @@
 #include <string>
 
 #include "base/local_time.h"
+#include "base/scan_path.h"
 #include "config/warnings.h"
 
 namespace kestra {
 
 class ProgressScreen;
 
-// What a run takes from outside: the directory it works in, the wall clock, the screen.
+// What a run takes from outside: the directory it works in, the wall clock, the screen, and
+// the path its scan reads the logs by (one the processor runs).
 struct RunContext {
   std::filesystem::path directory;
   LocalClock clock;
   ProgressScreen& screen;
+  ScanPath scanPath = FastestScanPath();
 };
 
 // How a run ended, beyond what it wrote to its files: what main tells on standard error and

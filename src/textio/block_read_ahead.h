@@ -3,8 +3,6 @@
 // a time, into a buffer the caller names and leaves alone until it is finished.
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -24,44 +22,45 @@ class BlockReadAhead {
   // Reads from file, which must stay open while this lives. The thread starts with the first
   // read.
   explicit BlockReadAhead(platform::FileHandle file) : file_(file) {}
-  // Waits for the read under way, then ends the thread.
+  // Waits for the thread to finish the read and the companion's work it has taken, then ends it.
+  // The buffers and companion given to StartRead must outlive this.
   ~BlockReadAhead();
   BlockReadAhead(const BlockReadAhead&) = delete;
   BlockReadAhead& operator=(const BlockReadAhead&) = delete;
 
   // Starts one read of up to size bytes into bytes. When it reads some and companion is not
-  // nullptr, companion's Begin for them in slot comes before the read is finished and its Help
-  // after.
-  // Not while a read is under way.
+  // nullptr, the thread calls companion's Begin for them in slot before the read is finished,
+  // and its Help after. Not while a read is under way.
   void StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot);
-  // Waits for the read started; answers its <cerrno> code, or 0 when it read done bytes (0 at
-  // the end of the file).
+  // Waits for the read started; returns its <cerrno> code, or 0 when it read done bytes (0 at
+  // the end of the file). The companion's Help may still run on the thread after this returns.
   int Finish(size_t& done);
+  // Waits until the thread has returned from the companion's Help of the last block it read:
+  // after this the caller may read into that block's buffer or begin its slot itself.
+  void AwaitHelpDone();
   // A read was started and is not yet finished.
   bool busy() const { return busy_; }
 
  private:
-  enum Step : int { kIdle, kAsked, kDone, kQuit };
-
   void Serve();
-  // Waits until step_ is no longer from: looking for a while, then asleep.
-  Step AwaitStepOtherThan(Step from, std::chrono::steady_clock::duration looking);
-  void SetStep(Step step);
 
   platform::FileHandle file_;
-  bool busy_ = false;
-  // The read asked for and its result, handed over by step_.
+  bool busy_ = false;  // the caller's own: StartRead called, Finish not yet
+  // The hand-over, one read at a time, every field below under mutex_: the caller fills the
+  // request and sets asked_; the thread takes it (asked_ false, working_ true), fills the result
+  // and sets read_, then clears working_ once the companion's Help has returned.
+  std::mutex mutex_;
+  std::condition_variable changed_;
   char* bytes_ = nullptr;
   size_t size_ = 0;
   BlockCompanion* companion_ = nullptr;
   int slot_ = 0;
+  bool asked_ = false;
+  bool working_ = false;
+  bool read_ = false;
+  bool quit_ = false;
   int error_ = 0;
   size_t done_ = 0;
-  std::atomic<int> step_{kIdle};
-  // Where a side that has looked long enough sleeps until step_ changes.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::atomic<int> sleepers_{0};
   std::thread thread_;
 };
 

@@ -2,6 +2,7 @@
 #include "textio/field_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kQuote = '"';
+// Why a line longer than kMaxValueLength cannot be read.
+constexpr std::string_view kLineTooLong = "line longer than 32767 bytes";
+static_assert(kMaxValueLength == 32767);
 
 // A buffer: the look-behind, a block, and room after it for the reads past its end.
 constexpr size_t kStorageBytes =
@@ -39,6 +43,8 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
   }
 }
 
+// The read-ahead thread reads the file into the buffers and calls the companion: it is ended
+// before any of them goes.
 FieldReader::~FieldReader() {
   readAhead_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
@@ -103,6 +109,8 @@ size_t FieldReader::ReadBlock(bool& begun) {
     // The file's end when the read was made (it may have grown since), or an interrupted read:
     // read again now.
   }
+  // The thread may still be helping the companion with the block this buffer holds.
+  if (readAhead_ != nullptr) readAhead_->AwaitHelpDone();
   return ReadSome(buffer_, kBlockSize);
 }
 
@@ -120,6 +128,7 @@ void FieldReader::StartReadAhead(size_t got) {
 }
 
 void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
+  assert(companion_ == nullptr && "a companion is set once");
   // A read ahead under way was started without a companion: its block is begun when it is taken.
   companion_ = std::move(companion);
   if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
@@ -162,7 +171,7 @@ bool FieldReader::AtEndSlowly() {
 }
 
 void FieldReader::Append(char byte) {
-  if (value_.size() == kMaxValueLength) Fail("line longer than 32767 bytes");
+  if (value_.size() == kMaxValueLength) Fail(kLineTooLong);
   value_.push_back(byte);
 }
 
@@ -211,7 +220,7 @@ std::string_view FieldReader::ReadLineByRules() {
   const char* found = FindLineByte(start, stop);
   if (found != stop && *found == kCr) {
     const size_t length = static_cast<size_t>(found - start);
-    if (length > kMaxValueLength) Fail("line longer than 32767 bytes");
+    if (length > kMaxValueLength) Fail(kLineTooLong);
     pos_ += length + 1;
     if (pos_ < end_) {
       if (buffer_[pos_] == kLf) ++pos_;
@@ -227,7 +236,7 @@ std::string_view FieldReader::ReadLineByRules() {
 }
 
 std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
-  if (plainBytes > kMaxValueLength) Fail("line longer than 32767 bytes");
+  if (plainBytes > kMaxValueLength) Fail(kLineTooLong);
   value_.assign(buffer_ + pos_, plainBytes);
   pos_ += plainBytes;
   int byte = TakeByte();

@@ -3,6 +3,7 @@
 // NULs are dropped).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +99,7 @@ class FieldReader {
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
   void SkipBuffered(size_t count) {
+    assert(count <= end_ - pos_ && "only bytes that are buffered");
     pos_ += count;
     nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   }

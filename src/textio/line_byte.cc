@@ -1,10 +1,12 @@
 // Block scans for the bytes that matter inside a line. Text bytes are almost all 32 or above,
 // so a block is first tested for any byte of 26 or below and only those are looked at.
 // IndexLineEnds turns each 64-byte block into bit masks and writes the offsets of its CRs
-// without a branch per line. The widest vector unit the processor has is chosen once.
+// without a branch per line. AVX2 is used where the processor has it (base/scan_path.h asks).
 #include "textio/line_byte.h"
 
 #include <bit>
+
+#include "base/scan_path.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -185,21 +187,13 @@ __attribute__((target("avx2"))) const char* FindLineByteAvx2(const char* p, cons
   return FindLineByteSse2(p, end);
 }
 
-using Finder = const char* (*)(const char*, const char*);
-const Finder kFinder = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? FindLineByteAvx2 : FindLineByteSse2;
-}();
 #endif
 
 using IndexFunction = LineEndIndex (*)(const char*, size_t, size_t, uint32_t*);
 
 IndexFunction ChooseIndex() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("popcnt")) {
-    return IndexAvx2;
-  }
+  if (ProcessorRuns(ScanPath::Avx2)) return IndexAvx2;
 #endif
   return IndexLineEndsPortably;
 }
@@ -208,7 +202,9 @@ IndexFunction ChooseIndex() {
 
 const char* FindLineByte(const char* p, const char* end) {
 #if defined(__x86_64__)
-  return kFinder(p, end);
+  using Finder = const char* (*)(const char*, const char*);
+  static const Finder finder = ProcessorRuns(ScanPath::Avx2) ? FindLineByteAvx2 : FindLineByteSse2;
+  return finder(p, end);
 #else
   return FindLineByteBytewise(p, end);
 #endif

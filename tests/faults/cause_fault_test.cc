@@ -113,10 +113,10 @@ TEST(Causes, TheReportsDirectoryIsNamedWhenItsTemporaryFileCannotBeMade) {
     fs::permissions(display, fs::perms(0755));
   }
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, std::string("kestra: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot "
-                                    "create 'DISPLAY/NEWUP.BBS': a temporary file cannot be made "
-                                    "in its directory 'DISPLAY': ") +
-                            (root ? "No space left on device" : "Permission denied") + ")\n");
+  EXPECT_EQ(result.err,
+            std::string("kestra: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot create a file "
+                        "in 'DISPLAY': ") +
+                (root ? "No space left on device" : "Permission denied") + ")\n");
   EXPECT_EQ(CheckOneNewEntry("", bbs.Read("KESTRA.ERR"),
                              "KESTRA could not write DISPLAY\\NEWUP.BBS", bbs.clock()),
             "");

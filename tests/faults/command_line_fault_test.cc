@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scan_path.h"
 #include "faults/bbs_directory.h"
 #include "version.h"
 
@@ -59,7 +60,9 @@ TEST(CommandLine, HelpAndVersionTouchNoFile) {
         EXPECT_NE(result.out.find("KESTRA_DRIVE_<letter>"), std::string::npos) << name;
         EXPECT_NE(result.out.find("Exit status: 0"), std::string::npos) << name;
       } else {
-        EXPECT_EQ(result.out, "kestra " + std::string(kVersion) + "\n") << name;
+        EXPECT_EQ(result.out, "kestra " + std::string(kVersion) +
+                                  "\nscan: " + std::string(ScanPathName(FastestScanPath())) + "\n")
+            << name;
       }
       EXPECT_EQ(Snapshot(bbs), before) << name;
     }
@@ -120,7 +123,7 @@ TEST(CommandLine, UnknownOptionsAreRefused) {
   BbsDirectory bbs;
   const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"-V"}, {}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "kestra " + std::string(kVersion) + "\n");
+  EXPECT_TRUE(result.out.starts_with("kestra " + std::string(kVersion) + "\n")) << result.out;
 }
 
 // kestra --check in a BBS directory: what it prints, its exit status, and every file (the
