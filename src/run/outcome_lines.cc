@@ -34,10 +34,7 @@ std::string ErrorLines(const RunOutcome& outcome) {
       line.append(outcome.cause);
       if (!outcome.message.empty()) line.append(")");
     }
-    // A stop in the closing window logs nothing and leaves a finished report: no line.
-    if (!outcome.message.empty() || !outcome.cause.empty()) {
-      lines.append(EscapeControlBytes(line)).append("\n");
-    }
+    lines.append(EscapeControlBytes(line)).append("\n");
   }
   if (!outcome.diagnostic.empty())
     lines.append(EscapeControlBytes(outcome.diagnostic)).append("\n");

@@ -132,7 +132,6 @@ std::string FinishedReportName(const Run& run) {
 RunOutcome RunProgram(RunContext& context) {
   Run run(context);
   RunState& state = run.state;
-  bool reportFinished = false;
   try {
     run.screen.ClearConsole(pc::kLightCyan, pc::kBlack);
     state.clockStamp = TakeClockStamp(context.clock());
@@ -147,7 +146,7 @@ RunOutcome RunProgram(RunContext& context) {
     run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
     run.report.FinishReport(state.clockStamp);
-    reportFinished = true;
+    run.outcome.finished = true;
     run.outcome.uploadTotal = run.report.uploadTotal();
     run.outcome.reportName = FinishedReportName(run);
     run.screen.ShowClosingScreen();
@@ -170,9 +169,9 @@ RunOutcome RunProgram(RunContext& context) {
       run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     }
   } catch (const RunStopped& stopped) {
-    // A stop during the closing window leaves a complete report: nothing to log.
-    if (reportFinished) {
-      run.outcome.stopSignal = stopped.signal;
+    // A stop during the closing window ends the pause: the report is in place and the run has
+    // finished, with nothing to log.
+    if (run.outcome.finished) {
       run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     } else {
       TakeStopExit(run, stopped.signal);
