@@ -1,11 +1,16 @@
 // The lines that tell how a run ended.
 #include "run/outcome_lines.h"
 
+#include "base/platform.h"
+
 namespace kestra {
 
 namespace {
 
-bool IsControlByte(unsigned char byte) { return byte < 32 || (byte >= 127 && byte < 160); }
+bool IsControlByte(unsigned char byte) {
+  if (byte < 32 || byte == 127) return true;
+  return byte >= 128 && byte < 160 && !platform::kConsoleShowsBytes128To159;
+}
 
 }  // namespace
 

@@ -9,8 +9,9 @@
 
 namespace kestra {
 
-// text with every control byte (0 to 31, 127 and 128 to 159) written as \xHH, so that nothing
-// read from a file or a name can drive the terminal.
+// text with every control byte (0 to 31, 127, and on POSIX 128 to 159) written as \xHH, so that
+// nothing read from a file or a name can drive the terminal. A Windows console shows 128 to 159
+// as letters of its code page: they are kept.
 std::string EscapeControlBytes(std::string_view text);
 
 // The lines for standard error, each ending in "\n", control bytes escaped: for a failed or

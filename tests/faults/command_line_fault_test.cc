@@ -123,7 +123,8 @@ TEST(CommandLine, UnknownOptionsAreRefused) {
   BbsDirectory bbs;
   const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"-V"}, {}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.out.starts_with("kestra " + std::string(kVersion) + "\n")) << result.out;
+  EXPECT_EQ(result.out, "kestra " + std::string(kVersion) + "\nscan: " +
+                            std::string(ScanPathName(FastestScanPath())) + "\n");
 }
 
 // kestra --check in a BBS directory: what it prints, its exit status, and every file (the
