@@ -276,14 +276,9 @@ std::string_view FieldReader::ReadField() {
     int pairedByte = kEnd;
     for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
       if (byte != 0) Append(static_cast<char>(byte));
-      if (byte == pairedByte) {
-        pairedByte = kEnd;
-      } else if (EndsLine(byte)) {
-        ++lineEndsRead_;
-        pairedByte = byte == kCr ? kLf : kCr;
-      } else {
-        pairedByte = kEnd;
-      }
+      const bool newLine = byte != pairedByte && EndsLine(byte);
+      if (newLine) ++lineEndsRead_;
+      pairedByte = newLine ? '\r' + '\n' - byte : kEnd;  // the other of CR and LF
     }
     if (byte == kQuote) {
       byte = TakeByte();
