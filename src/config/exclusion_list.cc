@@ -50,6 +50,7 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
   FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
   file.AcceptEditorLineEnds();
   SpottedFields fields(file, true);
+  const size_t firstWarning = warnings.size();
   int stored = 0;
   for (;;) {
     const std::string_view field = fields.Read();
@@ -90,6 +91,7 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
     }
     if (file.AtEnd()) break;
   }
+  WarnIfUtf16(file, kExclusionFileName, firstWarning, warnings);
   screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
   channels.CloseAll();
   screen.ResetSpinner(ScreenPhase::ExclusionPhase);

@@ -38,6 +38,15 @@ std::vector<std::string> SpottedFields::ReadRest(size_t limit, bool untilEmpty, 
   return fields;
 }
 
+void WarnIfUtf16(const FieldReader& file, std::string_view name, size_t from, Warnings& warnings) {
+  if (!file.IsUtf16()) return;
+  warnings.insert(warnings.begin() + static_cast<ptrdiff_t>(from),
+                  Warning{name, 1,
+                          "the file is UTF-16, so it is not read as written and must be saved as "
+                          "plain text",
+                          true});
+}
+
 std::string_view EmptyFieldName(const FieldSpot& spot) {
   if (spot.startsLine) return spot.endsLine ? "empty line" : "comma at the start of the line";
   return spot.endsLine ? "comma at the end of the line" : "two commas in a row";

@@ -17,6 +17,8 @@ struct Warning {
   // What was found and what it means for the report, for example "empty line, so the list of
   // left-out areas ends here and areas 9 and 14 below it are published".
   std::string text;
+  // The warning that the whole file is UTF-16 text, which explains any later failure too.
+  bool fileIsUtf16 = false;
 
   bool operator==(const Warning&) const = default;
 };
@@ -54,6 +56,10 @@ class SpottedFields {
   FieldSpot spot_;
   bool nextStartsLine_;
 };
+
+// Puts the warning that file is UTF-16 text at from, before the warnings its reading gave, when
+// it is so.
+void WarnIfUtf16(const FieldReader& file, std::string_view name, size_t from, Warnings& warnings);
 
 // What an empty field is in the sysop's words: "empty line", "comma at the end of the line",
 // "two commas in a row" or "comma at the start of the line".

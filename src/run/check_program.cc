@@ -115,12 +115,12 @@ CheckOutcome CheckRun(const fs::path& directory) {
       check.Line("Report",
                  configuration.reportPath + std::string(kReportExtension) + " cannot be written");
       failure = FailureMessage(FailureExit::ReportNotWritten, extension, configuration.reportPath) +
-                " (" + refused.cause() + ")";
+                " (" + FailureCause(check.warnings, refused.cause()) + ")";
     }
     if (!failure) LookForLogs(check, configuration, extension);
   } catch (const RunFailure& failed) {
     failure = FailureMessage(*check.armedExit, extension, configuration.reportPath) + " (" +
-              failed.cause() + ")";
+              FailureCause(check.warnings, failed.cause()) + ")";
   }
   try {
     check.channels.CloseAll();

@@ -39,14 +39,21 @@ std::string ErrorLines(const RunOutcome& outcome) {
       line.append(outcome.cause);
       if (!outcome.message.empty()) line.append(")");
     }
-    // A stop in the closing window logs nothing and leaves a finished report: no line.
-    if (!outcome.message.empty() || !outcome.cause.empty()) {
-      lines.append(EscapeControlBytes(line)).append("\n");
-    }
+    lines.append(EscapeControlBytes(line)).append("\n");
   }
   if (!outcome.diagnostic.empty())
     lines.append(EscapeControlBytes(outcome.diagnostic)).append("\n");
   return lines;
+}
+
+std::string FailureCause(const Warnings& warnings, std::string_view cause) {
+  for (const Warning& warning : warnings) {
+    if (!warning.fileIsUtf16) continue;
+    std::string told = "'";
+    told.append(warning.file).append("' is UTF-16 and must be saved as plain text; ");
+    return told.append(cause);
+  }
+  return std::string(cause);
 }
 
 std::string WarningLines(const Warnings& warnings) {

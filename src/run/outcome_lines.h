@@ -19,6 +19,10 @@ std::string EscapeControlBytes(std::string_view text);
 // written. Empty for a finished run.
 std::string ErrorLines(const RunOutcome& outcome);
 
+// The cause told for a failure: cause, after the note that a file was read as UTF-16 when a
+// warning says so (whatever failed after it, that file is what went wrong).
+std::string FailureCause(const Warnings& warnings, std::string_view cause);
+
 // One line per warning, for standard error: "kestra: warning: KESTRA.EXC line 1: <text>",
 // control bytes escaped, each ending in "\n". Empty when there is none.
 std::string WarningLines(const Warnings& warnings);

@@ -60,7 +60,7 @@ TEST(OutcomeLinesTest, ErrorLines) {
        "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory\n"},
       {"stopped", RunOutcome{.stopSignal = SIGINT, .message = "KESTRA was stopped by SIGINT"},
        "kestra: KESTRA was stopped by SIGINT\n"},
-      {"stopped in the closing window", RunOutcome{.stopSignal = SIGTERM}, ""},
+      {"stopped in the closing window", RunOutcome{.finished = true, .uploadTotal = 1}, ""},
       {"control bytes from the configuration",
        RunOutcome{.failed = true,
                   .message = "KESTRA could not find ACTIVITY.\x1b]0;x\a",

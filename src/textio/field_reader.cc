@@ -61,7 +61,12 @@ void FieldReader::Close() {
 }
 
 void FieldReader::Fail(std::string_view reason) const {
+  if (utf16_) reason = "the file is UTF-16 and must be saved as plain text";
   throw RunFailure(channel_, name_, reason, FileAction::Read);
+}
+
+void FieldReader::FailPastEnd() const {
+  Fail(hadData_ ? "read past the end of the data" : "the file is empty");
 }
 
 // Every loop of the reader that can run long without returning a value (NULs dropped from a
@@ -78,9 +83,11 @@ bool FieldReader::Refill() {
     end_ = got;
     nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
     if (byteOrderMarkPending_) {
+      utf16_ = LooksLikeUtf16(std::string_view(buffer_, end_));
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
+    hadData_ = true;
     if (companion_ != nullptr && !begun) companion_->Begin(slot_, buffer_, end_);
     StartReadAhead(got);
     return true;
@@ -171,7 +178,7 @@ void FieldReader::Append(char byte) {
 std::string_view FieldReader::ReadLineUnindexed() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
   // Index the next stretch of the buffer once the line ends indexed so far are read. A CR that
@@ -197,7 +204,7 @@ std::string_view FieldReader::ReadLineUnindexed() {
 std::string_view FieldReader::ReadOddLine() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
   nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
@@ -261,7 +268,7 @@ std::string_view FieldReader::ReadField() {
   nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
-  if (byte == kEnd) Fail("read past the end of the data");
+  if (byte == kEnd) FailPastEnd();
   value_.clear();
 
   if (byte == kQuote) {
@@ -269,14 +276,9 @@ std::string_view FieldReader::ReadField() {
     int pairedByte = kEnd;
     for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
       if (byte != 0) Append(static_cast<char>(byte));
-      if (byte == pairedByte) {
-        pairedByte = kEnd;
-      } else if (EndsLine(byte)) {
-        ++lineEndsRead_;
-        pairedByte = byte == kCr ? kLf : kCr;
-      } else {
-        pairedByte = kEnd;
-      }
+      const bool newLine = byte != pairedByte && EndsLine(byte);
+      if (newLine) ++lineEndsRead_;
+      pairedByte = newLine ? '\r' + '\n' - byte : kEnd;  // the other of CR and LF
     }
     if (byte == kQuote) {
       byte = TakeByte();
