@@ -213,7 +213,7 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
       log.SkipBuffered(walked);
       if (log.AtEnd()) return;
     }
-    inCall = ScanLine(log.ReadOddLine(), inCall);
+    inCall = ScanLine(log.ReadLine(), inCall);
     HoldNames();
     if (log.AtEnd()) return;
   }

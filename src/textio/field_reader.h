@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cassert>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,21 +42,7 @@ class FieldReader {
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // A stop signal throws RunStopped at the next block read or while a slow file is waited for.
   // The view stays valid until the next call on this reader.
-  std::string_view ReadLine() {
-    // The usual line: its CR is the next one indexed (the index stays ahead of the read
-    // position and stops short of the buffer's last byte), nothing but plain bytes stand
-    // before it (the index does not look at a line's first byte). It is returned in place.
-    if (nextLineEnd_ < lineEndCount_) {
-      const size_t cr = lineEnds_[nextLineEnd_];
-      if (cr < plainUntil_ && cr - pos_ <= kMaxValueLength && !IsOddFirstByte(buffer_[pos_])) {
-        ++nextLineEnd_;
-        const std::string_view line(buffer_ + pos_, cr - pos_);
-        pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
-        return line;
-      }
-    }
-    return ReadLineUnindexed();
-  }
+  std::string_view ReadLine();
 
   // One comma- or line-separated field, blanks and enclosing quotes removed. Throws RunFailure
   // when only spaces remain before the end of data, or as ReadLine does.
@@ -97,12 +82,7 @@ class FieldReader {
   void SkipBuffered(size_t count) {
     assert(count <= end_ - pos_ && "only bytes that are buffered");
     pos_ += count;
-    nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   }
-
-  // ReadLine without indexing the buffer ahead: the same line, the same failures. For a caller
-  // that takes the usual lines from BufferedBytes and reads only the odd one here.
-  std::string_view ReadOddLine();
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -112,16 +92,7 @@ class FieldReader {
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = kReadBlockSize;
-  // Bytes of the buffer indexed for line ends at a time.
-  static constexpr size_t kIndexSpan = size_t{16} * 1024;
-
   static constexpr char kCtrlZ = 26;
-
-  // A NUL, an LF or a Ctrl-Z, which a line cannot begin with and still be read in place.
-  static bool IsOddFirstByte(char byte) {
-    return static_cast<unsigned char>(byte) <= kCtrlZ &&
-           (byte == 0 || byte == '\n' || byte == kCtrlZ);
-  }
 
   // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
   bool HasPlainByte() const { return !atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ; }
@@ -140,7 +111,6 @@ class FieldReader {
   size_t ReadSome(char* into, size_t room);
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
-  std::string_view ReadLineUnindexed();
   std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
   // The rules of AcceptEditorLineEnds (field_reader_editor.cc).
@@ -165,12 +135,6 @@ class FieldReader {
   size_t end_ = 0;
   bool atEnd_ = false;
   std::string value_;
-  // Offsets of the CRs of buffer_[.., plainUntil_) not yet read past; see IndexLineEnds.
-  std::unique_ptr<uint32_t[]> lineEnds_;
-  size_t nextLineEnd_ = 0;
-  size_t lineEndCount_ = 0;
-  size_t indexedTo_ = 0;
-  size_t plainUntil_ = 0;
   bool editorLineEnds_ = false;
   bool byteOrderMarkPending_ = false;
 };
