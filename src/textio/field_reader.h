@@ -72,10 +72,15 @@ class FieldReader {
   // From now on every block read is begun with companion, the block held now at once. The
   // reader owns it. Once for a reader.
   void SetCompanion(std::unique_ptr<BlockCompanion> companion);
-  // Which of the reader's two buffers holds BufferedBytes (0 or 1), and how far into it they
-  // start: the companion's work for them is that of this slot, from this offset on.
-  int BufferSlot() const { return slot_; }
-  size_t BufferedOffset() const { return pos_; }
+
+  // BufferedBytes with the block they are in and companion's finished work on it. companion
+  // must be the one given to SetCompanion.
+  template <typename Work>
+  CompanionBlock<Work> BufferedBlock(BlockCompanionOf<Work>& companion) {
+    assert(&companion == companion_.get() && "the reader's own companion");
+    if (atEnd_ || pos_ == end_) return {};
+    return CompanionBlock<Work>{buffer_, pos_, end_, companion.Complete(slot_)};
+  }
 
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
