@@ -1,8 +1,9 @@
 // kestra: writes the day's upload report from the BBS activity logs in the current directory.
-// --help and --version print and touch no file; other arguments are ignored. Exit status 0
-// when the report was finished, 1 when the run failed; a stop signal ends it as that signal.
-// A KESTRA_SCAN_PATH that cannot be used is refused on standard error with exit status 2,
-// before any file is touched.
+// --help and --version print and touch no file, --check tells what a run would do and writes
+// nothing; an unknown option is refused with status 2, other arguments are ignored. Exit
+// status 0 when the report was finished, 1 when the run failed; a stop signal ends it as that
+// signal. A KESTRA_SCAN_PATH that cannot be used is refused on standard error with exit
+// status 2, before any file is touched.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "base/scan_path.h"
 #include "base/stop_signal.h"
 #include "console/open_progress_screen.h"
+#include "run/check_program.h"
 #include "run/command_line.h"
 #include "run/outcome_lines.h"
 #include "run/run_program.h"
@@ -30,7 +32,16 @@ constexpr int kRefusedSetting = 2;
 
 int main(int argc, char** argv) {
   const kestra::CommandRequest request = kestra::ReadCommandLine(argc, argv);
-  if (request == kestra::CommandRequest::Help) return Print(stdout, kestra::UsageText());
+  switch (request) {
+    case kestra::CommandRequest::Help:
+      return Print(stdout, kestra::UsageText());
+    case kestra::CommandRequest::Refused:
+      Print(stderr,
+            kestra::RefusalText(kestra::EscapeControlBytes(kestra::RefusedArgument(argc, argv))));
+      return kRefusedSetting;
+    default:
+      break;
+  }
   const kestra::ScanPathChoice scan =
       kestra::ChooseScanPath(std::getenv(kestra::kScanPathVariable));
   if (!scan.refusal.empty()) {
@@ -41,6 +52,11 @@ int main(int argc, char** argv) {
     return Print(stdout, kestra::VersionText() +
                              "scan: " + std::string(kestra::ScanPathName(scan.path)) + "\n");
   }
+  if (request == kestra::CommandRequest::Check) {
+    const kestra::CheckOutcome check = kestra::CheckRun(std::filesystem::path("."));
+    const int printed = Print(stdout, check.text);
+    return check.clean && printed == 0 ? 0 : 1;
+  }
   kestra::InstallStopHandlers();
   kestra::RunOutcome outcome;
   {
@@ -50,7 +66,7 @@ int main(int argc, char** argv) {
     outcome = kestra::RunProgram(context);
   }
   // Written once the terminal is given back, so that they stay on the screen.
-  const std::string errors = kestra::ErrorLines(outcome);
+  const std::string errors = kestra::WarningLines(outcome.warnings) + kestra::ErrorLines(outcome);
   if (!errors.empty()) Print(stderr, errors);
   // A signal that came when nothing was left to poll it still ends the process as it would.
   const int stopped = outcome.stopSignal != 0 ? outcome.stopSignal : kestra::stopSignal.load();

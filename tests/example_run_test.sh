@@ -13,7 +13,7 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start=$(date +%s)
-"$kestra" --ignored argument >stdout.txt 2>stderr.txt </dev/null || fail "exit status $?"
+"$kestra" NIGHTLY argument >stdout.txt 2>stderr.txt </dev/null || fail "exit status $?"
 [ $(( $(date +%s) - start )) -lt 5 ] || fail "the run paused without a terminal"
 [ ! -s stdout.txt ] || fail "standard output is not empty"
 [ ! -s stderr.txt ] || fail "standard error: $(cat stderr.txt)"

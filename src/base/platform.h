@@ -7,6 +7,7 @@
 // such file or directory".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,8 @@ enum class OpenMode {
   Read,       // an existing file, for reading
   Write,      // for writing, created when missing; not shortened
   ReadWrite,  // for reading and writing, created when missing; not shortened
-  CreateNew,  // a new file for writing; EEXIST when the name is taken
+  CreateNew,  // a new file for reading and writing; EEXIST when the name is taken (by a link too)
+  CreateNewPrivate,  // as CreateNew, and only its owner may use it until its permissions are set
 };
 
 // Which file an open file is: device and inode, or volume serial number and file index.
@@ -49,6 +51,10 @@ struct FileInfo {
   bool isRegular = false;  // a plain file on disk (not a device, pipe or console)
   std::uint64_t size = 0;
   std::uint64_t links = 1;  // names the file has; 0 once it has been removed while open
+  // The owning user and group and the permission bits (07777) on POSIX; 0 on Windows.
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t permissions = 0;
 };
 
 // The text of a <cerrno> code, as the messages show it.
@@ -71,6 +77,19 @@ int SeekFile(FileHandle file, std::uint64_t offset);
 // Cuts the file to length bytes.
 int TruncateFile(FileHandle file, std::uint64_t length);
 int FileInfoOf(FileHandle file, FileInfo& info);
+// A second handle on the open file (dup, DuplicateHandle): the same position and lock.
+int DuplicateFile(FileHandle file, FileHandle& copy);
+// Gives the open file the owner and group of like (fchown); the system refuses what the user
+// may not do. Does nothing on Windows.
+int SetOwnerOf(FileHandle file, const FileInfo& like);
+// Gives the open file the permission bits of like (fchmod). Does nothing on Windows.
+int SetPermissionsOf(FileHandle file, const FileInfo& like);
+// True when the file belongs to the user the process runs as (always on Windows).
+bool IsOwnFile(const FileInfo& info);
+// Whether the kernel follows the symbolic link at link when fs.protected_symlinks is on: not
+// when the directory holding it is sticky and others may write to it, unless the link belongs
+// to the user the process runs as or to the directory's owner. Always on Windows.
+bool MayFollowLink(const std::filesystem::path& link);
 // Waits until what was written is on the disk (fsync, FlushFileBuffers).
 int SyncFile(FileHandle file);
 // Waits for an exclusive advisory lock on the whole file, held until the file is closed.
@@ -80,8 +99,11 @@ int LockFile(FileHandle file, bool& locked);
 // when another open file holds it, and 0 with locked false on a file system without locks.
 int TryLockFile(FileHandle file, bool& locked);
 // Renames from over to, replacing to when it exists (even while it is open for reading).
-// The rename is on the disk when it returns.
+// The rename is on the disk when it returns. On Windows a file that another process holds open
+// without sharing its deletion is tried again for up to kInUsePatience; then EBUSY, whose
+// ErrorText there is "another process is using the file".
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+inline constexpr std::chrono::seconds kInUsePatience{30};
 
 // Files that are not on a disk (pipes, terminals, devices) can keep a read or write waiting for
 // as long as the other end likes. UseWithoutWaiting makes reads and writes of such a file fail

@@ -42,8 +42,10 @@ int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file)
   int flags = O_RDONLY;
   if (mode == OpenMode::Write) flags = O_WRONLY | O_CREAT;
   if (mode == OpenMode::ReadWrite) flags = O_RDWR | O_CREAT;
-  if (mode == OpenMode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  const bool createNew = mode == OpenMode::CreateNew || mode == OpenMode::CreateNewPrivate;
+  if (createNew) flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  const int fd =
+      ::open(path.c_str(), flags | O_CLOEXEC, mode == OpenMode::CreateNewPrivate ? 0600 : 0666);
   if (fd < 0) return errno;
   file = fd;
   return 0;
@@ -90,7 +92,40 @@ int FileInfoOf(FileHandle file, FileInfo& info) {
   info.isRegular = S_ISREG(status.st_mode);
   info.size = static_cast<std::uint64_t>(status.st_size);
   info.links = static_cast<std::uint64_t>(status.st_nlink);
+  info.owner = status.st_uid;
+  info.group = status.st_gid;
+  info.permissions = status.st_mode & 07777;
   return 0;
+}
+
+int DuplicateFile(FileHandle file, FileHandle& copy) {
+  const int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  copy = fd;
+  return 0;
+}
+
+int SetOwnerOf(FileHandle file, const FileInfo& like) {
+  return ResultOf(::fchown(Fd(file), like.owner, like.group));
+}
+
+int SetPermissionsOf(FileHandle file, const FileInfo& like) {
+  return ResultOf(::fchmod(Fd(file), static_cast<mode_t>(like.permissions)));
+}
+
+bool IsOwnFile(const FileInfo& info) { return info.owner == ::geteuid(); }
+
+bool MayFollowLink(const std::filesystem::path& link) {
+  struct stat linkStatus;
+  struct stat directoryStatus;
+  const std::filesystem::path parent = link.parent_path();
+  if (::lstat(link.c_str(), &linkStatus) != 0 ||
+      ::stat(parent.empty() ? "." : parent.c_str(), &directoryStatus) != 0) {
+    return true;  // nothing to follow, or the open that follows fails by itself
+  }
+  const bool shared =
+      (directoryStatus.st_mode & S_ISVTX) != 0 && (directoryStatus.st_mode & S_IWOTH) != 0;
+  return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == directoryStatus.st_uid;
 }
 
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }

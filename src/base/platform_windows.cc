@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,7 @@ int StopOfControlEvent(unsigned long event) {
 }
 
 std::string ErrorText(int error) {
+  if (error == EBUSY) return "another process is using the file";
   if (error >= 0) return std::strerror(error);
   char* text = nullptr;
   const DWORD length = FormatMessageA(
@@ -145,8 +147,8 @@ int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file)
   if (mode == OpenMode::Write) access = GENERIC_WRITE;
   if (mode == OpenMode::ReadWrite) access = GENERIC_READ | GENERIC_WRITE;
   if (mode != OpenMode::Read) disposition = OPEN_ALWAYS;
-  if (mode == OpenMode::CreateNew) {
-    access = GENERIC_WRITE;
+  if (mode == OpenMode::CreateNew || mode == OpenMode::CreateNewPrivate) {
+    access = GENERIC_READ | GENERIC_WRITE;
     disposition = CREATE_NEW;
   }
   // Shared every way, so that a report can be renamed over while the BBS has it open, and
@@ -230,6 +232,25 @@ int FileInfoOf(FileHandle file, FileInfo& info) {
   return 0;
 }
 
+int DuplicateFile(FileHandle file, FileHandle& copy) {
+  HANDLE duplicate = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), Handle(file), GetCurrentProcess(), &duplicate, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return LastError();
+  }
+  copy = reinterpret_cast<FileHandle>(duplicate);
+  return 0;
+}
+
+// A new file takes the owner and the access rules of the directory it is made in.
+int SetOwnerOf(FileHandle /*file*/, const FileInfo& /*like*/) { return 0; }
+
+int SetPermissionsOf(FileHandle /*file*/, const FileInfo& /*like*/) { return 0; }
+
+bool IsOwnFile(const FileInfo& /*info*/) { return true; }
+
+bool MayFollowLink(const std::filesystem::path& /*link*/) { return true; }
+
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
 namespace {
@@ -262,8 +283,24 @@ int TryLockFile(FileHandle file, bool& locked) {
 }
 
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ResultOf(
-      MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  // A BBS that shows the file to a caller holds it open, most often without sharing its
+  // deletion, for as long as the caller reads: the rename is tried again until it lets go.
+  const auto deadline = std::chrono::steady_clock::now() + kInUsePatience;
+  DWORD pause = 20;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool inUse = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                       (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0);
+    if (!inUse) return FromWindowsError(error);
+    if (std::chrono::steady_clock::now() >= deadline) return EBUSY;
+    Sleep(pause);
+    pause = std::min<DWORD>(pause * 2, 500);
+  }
 }
 
 // Pipes and consoles are read and written as they always were, waiting in the call.

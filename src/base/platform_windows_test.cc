@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/console_control.h"
 #include "base/platform.h"
@@ -25,25 +27,45 @@ HANDLE OpenAsTheBbsDoes(const std::filesystem::path& path) {
 }
 
 // Windows does not let a name be taken from under a file that another program holds without
-// sharing delete: the report is then not replaced at all, the old one stays whole and the new
-// one stays where it was written, and the next try succeeds once the holder has let go.
-TEST(PlatformWindowsTest, RenameOverAReportHeldOpenByTheBbsIsRefusedAndLeavesBothWhole) {
+// sharing delete: the rename is tried again until the holder lets go, and the old report stays
+// whole until then, for the holder to read.
+TEST(PlatformWindowsTest, RenameOverAReportHeldOpenByTheBbsWaitsForItsHolder) {
   ScratchDirectory dir;
   dir.Write("NEWUP.BBS", "old report\r\n");
   dir.Write("NEWUP.TMP", "new report\r\n");
   const HANDLE holder = OpenAsTheBbsDoes(dir.path() / "NEWUP.BBS");
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(RenameOver(dir.path() / "NEWUP.TMP", dir.path() / "NEWUP.BBS"), EACCES);
-  EXPECT_EQ(dir.Read("NEWUP.BBS"), "old report\r\n");
-  EXPECT_EQ(dir.Read("NEWUP.TMP"), "new report\r\n");
-  char bytes[32] = {};
-  DWORD got = 0;
-  EXPECT_TRUE(::ReadFile(holder, bytes, sizeof bytes, &got, nullptr));
-  EXPECT_EQ(std::string(bytes, got), "old report\r\n");
-  CloseHandle(holder);
+  std::string read;
+  std::thread caller([&] {
+    Sleep(500);
+    char bytes[32] = {};
+    DWORD got = 0;
+    if (::ReadFile(holder, bytes, sizeof bytes, &got, nullptr)) read.assign(bytes, got);
+    CloseHandle(holder);
+  });
   EXPECT_EQ(RenameOver(dir.path() / "NEWUP.TMP", dir.path() / "NEWUP.BBS"), 0);
+  caller.join();
+  EXPECT_EQ(read, "old report\r\n");
   EXPECT_EQ(dir.Read("NEWUP.BBS"), "new report\r\n");
   EXPECT_FALSE(dir.Exists("NEWUP.TMP"));
+}
+
+// A holder that keeps the report past the patience: both files stay whole, and the cause says
+// why.
+TEST(PlatformWindowsTest, RenameOverAReportHeldOpenTooLongSaysAnotherProcessUsesIt) {
+  ScratchDirectory dir;
+  dir.Write("NEWUP.BBS", "old report\r\n");
+  dir.Write("NEWUP.TMP", "new report\r\n");
+  const HANDLE holder = OpenAsTheBbsDoes(dir.path() / "NEWUP.BBS");
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  const int error = RenameOver(dir.path() / "NEWUP.TMP", dir.path() / "NEWUP.BBS");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kInUsePatience);
+  CloseHandle(holder);
+  EXPECT_EQ(error, EBUSY);
+  EXPECT_EQ(ErrorText(error), "another process is using the file");
+  EXPECT_EQ(dir.Read("NEWUP.BBS"), "old report\r\n");
+  EXPECT_EQ(dir.Read("NEWUP.TMP"), "new report\r\n");
 }
 
 TEST(PlatformWindowsTest, TheLockKeepsOutOtherLockersButNotReaders) {

@@ -12,6 +12,7 @@ enum class FileAction {
   Use,  // none in particular: the cause names only the file
   Open,
   Create,
+  CreateIn,  // the file is a directory in which a new file could not be made
   Read,
   Write,
   Close,
@@ -47,6 +48,8 @@ class RunFailure : public std::runtime_error {
         return "cannot open ";
       case FileAction::Create:
         return "cannot create ";
+      case FileAction::CreateIn:
+        return "cannot create a file in ";
       case FileAction::Read:
         return "cannot read ";
       case FileAction::Write:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/failure_exit.h"
+#include "config/warnings.h"
 
 namespace kestra {
 
@@ -22,8 +23,10 @@ struct Configuration {
 // logSlots; the field whose reading reaches the end of the file is kept. Throws RunFailure
 // under DatNotFound (cannot open), DatMissingPath (no first line, or one beginning with "0")
 // or DatMissingExtensions (no extension field can be read), and leaves DatMissingExtensions
-// armed on return.
+// armed on return. Adds to warnings what very probably names another report or fewer logs
+// than the sysop meant: blanks or ".BBS" at the end of line 1, an empty field before further
+// extensions, more than 25 extensions.
 Configuration ReadConfiguration(ChannelTable& channels, ProgressScreen& screen,
-                                ArmedExit& armedExit);
+                                ArmedExit& armedExit, Warnings& warnings);
 
 }  // namespace kestra

@@ -37,7 +37,8 @@ ReadResult Read(std::string_view bytes) {
   ReadResult result;
   kestra::Configuration read;
   try {
-    read = ReadConfiguration(channels, screen, armedExit);
+    Warnings warnings;
+    read = ReadConfiguration(channels, screen, armedExit, warnings);
   } catch (const RunFailure&) {
     result.failure = armedExit;
     return result;

@@ -1,6 +1,9 @@
 // Reading the exclusion list.
 #include "config/exclusion_list.h"
 
+#include <string>
+#include <vector>
+
 #include "base/file_names.h"
 #include "console/progress_screen.h"
 #include "textio/channel_table.h"
@@ -14,25 +17,76 @@ constexpr bool ShowsLabelAfter(int stored) {
   return (stored >= 1 && stored <= 9) || (stored >= 11 && stored <= 18);
 }
 
+// The numbers of an area such as "9 14", which a sysop most likely meant as two areas; empty
+// for any other area ("SYSOP", "12", "Area 6, east").
+std::vector<std::string> NumbersApart(std::string_view area) {
+  std::vector<std::string> numbers;
+  bool apart = false;
+  for (const char c : area) {
+    if (c == ' ' || c == '\t') {
+      apart = true;
+    } else if (c >= '0' && c <= '9') {
+      if (numbers.empty() || apart) numbers.emplace_back();
+      numbers.back() += c;
+      apart = false;
+    } else {
+      return {};
+    }
+  }
+  if (numbers.size() < 2) return {};
+  return numbers;
+}
+
+void Warn(Warnings& warnings, int line, std::string text) {
+  warnings.push_back(Warning{kExclusionFileName, line, std::move(text)});
+}
+
 }  // namespace
 
 ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
-                                 ArmedExit& armedExit) {
+                                 ArmedExit& armedExit, Warnings& warnings) {
   ExclusionTable table;
   ArmExit(armedExit, FailureExit::ExcNotFound);
   FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
   file.AcceptEditorLineEnds();
+  SpottedFields fields(file, true);
   int stored = 0;
   for (;;) {
-    const std::string_view field = file.ReadField();
-    if (field.empty()) break;
+    const std::string_view field = fields.Read();
+    if (field.empty()) {
+      const FieldSpot end = fields.spot();
+      int line = 0;
+      const std::vector<std::string> rest =
+          fields.ReadRest(kExclusionCount, false, stored == 0, line);
+      if (!rest.empty()) {
+        Warn(warnings, end.line,
+             std::string(EmptyFieldName(end)) + ", so the list of left-out areas ends here and " +
+                 Listed("area", "areas", rest) + " " + std::string(WhereAfter(end)) +
+                 (rest.size() == 1 ? " is" : " are") + " published");
+      }
+      break;
+    }
     if (stored > 0 || field.front() != '*') {
+      if (const std::vector<std::string> numbers = NumbersApart(field); !numbers.empty()) {
+        Warn(warnings, fields.spot().line,
+             "area '" + std::string(field) + "' holds a blank between numbers, so it is one area " +
+                 "of that name and " + Listed("area", "areas", numbers) + " are published");
+      }
       std::string& entry = table[static_cast<size_t>(stored++)];
       entry = "(Area ";
       entry += field;
       entry += ')';
       if (ShowsLabelAfter(stored)) screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
-      if (stored == kExclusionCount) break;
+      if (stored == kExclusionCount) {
+        int line = 0;
+        const std::vector<std::string> rest = fields.ReadRest(kExclusionCount, true, false, line);
+        if (!rest.empty()) {
+          Warn(warnings, line,
+               "more than 25 areas, so the list ends at 25 and " + Listed("area", "areas", rest) +
+                   " from here on " + (rest.size() == 1 ? "is" : "are") + " published");
+        }
+        break;
+      }
     }
     if (file.AtEnd()) break;
   }

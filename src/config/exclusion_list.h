@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/failure_exit.h"
+#include "config/warnings.h"
 
 namespace kestra {
 
@@ -19,8 +20,10 @@ using ExclusionTable = std::array<std::string, kExclusionCount>;
 // Reads KESTRA.EXC on the input channel into "(Area " + area + ")" entries: "*" comments
 // before the first area are skipped, an empty field ends the list, at most 25 entries are
 // kept, and the last field of the file counts like any other. Arms ExcNotFound first; throws
-// RunFailure when the file cannot be opened or a field cannot be read.
+// RunFailure when the file cannot be opened or a field cannot be read. Adds to warnings what
+// very probably leaves out less than the sysop meant: areas after the empty field that ends the
+// list, an area of numbers with a blank between them ("9 14"), more than 25 areas.
 ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
-                                 ArmedExit& armedExit);
+                                 ArmedExit& armedExit, Warnings& warnings);
 
 }  // namespace kestra

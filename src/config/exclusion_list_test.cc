@@ -22,7 +22,8 @@ std::vector<std::string> Entries(std::string_view bytes) {
   ArmedExit armedExit;
   ExclusionTable table;
   try {
-    table = ReadExclusionList(channels, screen, armedExit);
+    Warnings warnings;
+    table = ReadExclusionList(channels, screen, armedExit, warnings);
   } catch (const RunFailure&) {
     return {"<fail>"};
   }

@@ -10,7 +10,7 @@ namespace kestra {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kestra [--help | --version]\n"
+    "Usage: kestra [--check | --help | --version]\n"
     "Writes the day's upload report from a BBS's activity logs. Run it in the\n"
     "directory that holds its files (names match ignoring case):\n"
     "  KESTRA.EXC      read: the file areas left out of the report\n"
@@ -19,11 +19,15 @@ constexpr std::string_view kUsage =
     "  ACTIVITY.<ext>  read: the activity logs\n"
     "  <path>.BBS      written afresh on every run: the report\n"
     "  KESTRA.ERR      appended to when a run fails: the date, time and reason\n"
-    "Any other argument is ignored.\n"
+    "  --check         read KESTRA.EXC and KESTRA.DAT, look for the logs, write\n"
+    "                  nothing: print what a run would do and any warning\n"
+    "An argument that begins with - and is no option above is refused; any other\n"
+    "argument is ignored.\n"
     "\n"
     "Exit status: 0 the report was written; 1 the run failed (the reason is in\n"
     "KESTRA.ERR and on standard error); a run stopped by SIGINT, SIGTERM or SIGHUP\n"
-    "ends as that signal.\n"
+    "ends as that signal; 2 an option was refused. --check: 0 a run would write\n"
+    "the report with nothing to warn about, 1 it would fail or there is a warning.\n"
     "\n"
     "Environment:\n"
     "  KESTRA_DRIVE_<letter>  the host directory of a DOS drive in the report's\n"
@@ -36,15 +40,43 @@ constexpr std::string_view kUsage =
     "                         is drawn when output is not a terminal, or TERM is\n"
     "                         unset or dumb\n";
 
+// The request an option makes, or Run for any other argument.
+CommandRequest Option(std::string_view argument) {
+  if (argument == "--check") return CommandRequest::Check;
+  if (argument == "--help" || argument == "-h") return CommandRequest::Help;
+  if (argument == "--version" || argument == "-V") return CommandRequest::Version;
+  return CommandRequest::Run;
+}
+
 }  // namespace
 
 CommandRequest ReadCommandLine(int argc, const char* const* argv) {
+  if (!RefusedArgument(argc, argv).empty()) return CommandRequest::Refused;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") return CommandRequest::Help;
-    if (argument == "--version") return CommandRequest::Version;
+    if (argument == "--") break;
+    const CommandRequest request = Option(argument);
+    if (request != CommandRequest::Run) return request;
   }
   return CommandRequest::Run;
+}
+
+std::string RefusedArgument(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument.starts_with('-') && Option(argument) == CommandRequest::Run) {
+      return std::string(argument);
+    }
+  }
+  return {};
+}
+
+std::string RefusalText(std::string_view argument) {
+  std::string text = "kestra: unknown option '";
+  text.append(argument).append("'\n");
+  text.append(kUsage.substr(0, kUsage.find('\n') + 1));
+  return text;
 }
 
 std::string UsageText() { return std::string(kUsage); }

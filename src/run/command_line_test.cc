@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "version.h"
@@ -9,26 +10,48 @@
 namespace kestra {
 namespace {
 
-TEST(CommandLineTest, FirstHelpOrVersionDecidesAndTheRestIsIgnored) {
+TEST(CommandLineTest, FirstOptionDecidesUnknownOptionsAreRefusedTheRestIsIgnored) {
   static const struct {
     std::vector<const char*> arguments;
     CommandRequest expected;
   } cases[] = {
       {{}, CommandRequest::Run},
-      {{"NIGHTLY", "/B", "--ignored"}, CommandRequest::Run},
+      {{"NIGHTLY", "/B", "ignored-"}, CommandRequest::Run},
       {{"--help"}, CommandRequest::Help},
       {{"-h"}, CommandRequest::Help},
       {{"--version"}, CommandRequest::Version},
       {{"event", "--version", "--help"}, CommandRequest::Version},
       {{"-h", "--version"}, CommandRequest::Help},
-      {{"--HELP", "-H", "-help", "--help=x", "-v", "--versions"}, CommandRequest::Run},
+      {{"-V"}, CommandRequest::Version},
+      {{"NIGHTLY", "--check"}, CommandRequest::Check},
+      {{"--check", "--help"}, CommandRequest::Check},
+      {{"--", "-v", "--help"}, CommandRequest::Run},
+      {{"/B", "--version", "--", "-x"}, CommandRequest::Version},
+      {{"-v"}, CommandRequest::Refused},
+      {{"--Help"}, CommandRequest::Refused},
+      {{"-help"}, CommandRequest::Refused},
+      {{"-"}, CommandRequest::Refused},
+      {{"--help", "--versions"}, CommandRequest::Refused},
+      {{"NIGHTLY", "-H"}, CommandRequest::Refused},
+      {{"--check=yes"}, CommandRequest::Refused},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"kestra"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.expected)
-        << argv.size() - 1 << " arguments";
+    std::string shown;
+    for (const char* argument : c.arguments) shown.append(argument).append(" ");
+    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.expected) << shown;
   }
+}
+
+TEST(CommandLineTest, RefusalNamesTheFirstUnknownOptionAndGivesTheUsageLine) {
+  const std::vector<const char*> argv{"kestra", "NIGHTLY", "-v", "--Help"};
+  EXPECT_EQ(RefusedArgument(static_cast<int>(argv.size()), argv.data()), "-v");
+  EXPECT_EQ(RefusalText("-v"),
+            "kestra: unknown option '-v'\n"
+            "Usage: kestra [--check | --help | --version]\n");
+  const std::vector<const char*> fine{"kestra", "/B", "--", "-v"};
+  EXPECT_EQ(RefusedArgument(static_cast<int>(fine.size()), fine.data()), "");
 }
 
 TEST(CommandLineTest, VersionIsTheProjectVersion) {
@@ -38,10 +61,10 @@ TEST(CommandLineTest, VersionIsTheProjectVersion) {
 
 TEST(CommandLineTest, UsageNamesTheFilesExitStatusesAndEnvironment) {
   const std::string usage = UsageText();
-  EXPECT_TRUE(usage.starts_with("Usage: kestra [--help | --version]\n"));
-  for (const char* part :
-       {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS", "KESTRA.ERR", "Exit status: 0",
-        "1 the run failed", "SIGTERM", "KESTRA_DRIVE_<letter>", "TERM"}) {
+  EXPECT_TRUE(usage.starts_with("Usage: kestra [--check | --help | --version]\n"));
+  for (const char* part : {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS", "KESTRA.ERR",
+                           "Exit status: 0", "1 the run failed", "SIGTERM", "--check",
+                           "2 an option was refused", "KESTRA_DRIVE_<letter>", "TERM"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "run/outcome_lines.h"
 #include "support/failure_cases.h"
 #include "support/run_fixture.h"
 
@@ -43,6 +44,7 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     EXPECT_TRUE(f.outcome.failed) << c.name;
     EXPECT_EQ(f.outcome.message, c.message) << c.name;
     EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
+    EXPECT_EQ(WarningLines(f.outcome.warnings), c.warnings) << c.name;
 #ifndef _WIN32  // Windows names the files its own way
     EXPECT_EQ(f.outcome.cause, c.CauseIn(f.dir.path().string() + "/")) << c.name;
 #endif

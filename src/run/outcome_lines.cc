@@ -44,6 +44,17 @@ std::string ErrorLines(const RunOutcome& outcome) {
   return lines;
 }
 
+std::string WarningLines(const Warnings& warnings) {
+  std::string lines;
+  for (const Warning& warning : warnings) {
+    std::string line = "kestra: warning: ";
+    line.append(warning.file).append(" line ").append(std::to_string(warning.line));
+    line.append(": ").append(warning.text);
+    lines.append(EscapeControlBytes(line)).append("\n");
+  }
+  return lines;
+}
+
 std::string SummaryLine(const RunOutcome& outcome) {
   std::string line = "kestra: " + std::to_string(outcome.uploadTotal);
   line.append(outcome.uploadTotal == 1 ? " upload" : " uploads");

@@ -18,6 +18,10 @@ std::string EscapeControlBytes(std::string_view text);
 // written. Empty for a finished run.
 std::string ErrorLines(const RunOutcome& outcome);
 
+// One line per warning, for standard error: "kestra: warning: KESTRA.EXC line 1: <text>",
+// control bytes escaped, each ending in "\n". Empty when there is none.
+std::string WarningLines(const Warnings& warnings);
+
 // The line for a terminal after a finished run, for example
 // "kestra: 6 uploads listed in DISPLAY/NEWUP.BBS\n" ("1 upload", "0 uploads").
 std::string SummaryLine(const RunOutcome& outcome);

@@ -23,6 +23,14 @@ TEST(OutcomeLinesTest, ControlBytesEscaped) {
   for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.expected) << c.expected;
 }
 
+TEST(OutcomeLinesTest, WarningLines) {
+  EXPECT_EQ(WarningLines({}), "");
+  EXPECT_EQ(WarningLines({{"KESTRA.EXC", 1, "empty line, so the list ends here"},
+                          {"KESTRA.DAT", 27, "area '\x1b[2J' is odd"}}),
+            "kestra: warning: KESTRA.EXC line 1: empty line, so the list ends here\n"
+            "kestra: warning: KESTRA.DAT line 27: area '\\x1B[2J' is odd\n");
+}
+
 TEST(OutcomeLinesTest, ErrorLines) {
   static const struct {
     const char* name;

@@ -137,8 +137,9 @@ RunOutcome RunProgram(RunContext& context) {
     state.clockStamp = TakeClockStamp(context.clock());
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
-    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit);
-    state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit);
+    Warnings& warnings = run.outcome.warnings;
+    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit, warnings);
+    state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit, warnings);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];
     RefuseReportOverRunFiles(run.channels, state.configuration);

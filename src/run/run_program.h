@@ -7,6 +7,7 @@
 
 #include "base/local_time.h"
 #include "base/scan_path.h"
+#include "config/warnings.h"
 
 namespace kestra {
 
@@ -36,6 +37,8 @@ struct RunOutcome {
   // A finished report: the uploads it lists and its name on the host (HostFileName).
   uint64_t uploadTotal = 0;
   std::string reportName{};
+  // What the readers of KESTRA.EXC and KESTRA.DAT found that very probably is a slip.
+  Warnings warnings{};
 };
 
 // Performs one whole run in context.directory: exclusion list, configuration, report, logs,

@@ -216,10 +216,11 @@ TEST(RunProgramTest, EachPhaseShowsItsLabelAndMarksItselfDone) {
     return row(r).find(text) != std::string::npos;
   };
   const auto spinner = [&](int r) { return screen.console().Cell(r, 66).glyph; };
-  const ExclusionTable exclusions = ReadExclusionList(channels, screen, armedExit);
+  Warnings warnings;
+  const ExclusionTable exclusions = ReadExclusionList(channels, screen, armedExit, warnings);
   EXPECT_TRUE(shows(12, "Reading KESTRA.EXC ")) << row(12);
   EXPECT_EQ(spinner(12), '*');
-  const Configuration configuration = ReadConfiguration(channels, screen, armedExit);
+  const Configuration configuration = ReadConfiguration(channels, screen, armedExit, warnings);
   EXPECT_TRUE(shows(10, "Reading KESTRA.DAT ")) << row(10);
   EXPECT_EQ(spinner(10), '*');
   ReportWriter report(channels, screen);

@@ -23,6 +23,17 @@ constexpr char kCtrlZ = 26;
 // Another run holds the error log's lock for the moment its entry takes; a holder that keeps it
 // longer has hung, and the entry is written unlocked rather than not at all.
 constexpr std::chrono::milliseconds kAppendLockPatience{10000};
+constexpr std::string_view kRefusedLink =
+    "a symbolic link of another account in a sticky directory that others may write to, not "
+    "followed";
+constexpr std::string_view kReservedName = "a device name on Windows, not a file";
+
+// The <cerrno> code of a failure the file system library reported.
+int ErrnoOf(const std::error_code& error) {
+  if (!error) return 0;
+  const std::error_condition condition = error.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.value() : EIO;
+}
 
 }  // namespace
 
@@ -115,36 +126,58 @@ LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
 }
 
 LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name) {
+  namespace fs = std::filesystem;
   const std::string path(name);
-  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
+  const fs::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
+  if constexpr (platform::kFileNamesIgnoreCase) {
+    if (IsReservedDeviceName(resolved.filename().string())) {
+      throw RunFailure(channel, path, kReservedName, FileAction::Create, HostFileName(resolved));
+    }
+  }
   int loop = 0;
-  const std::filesystem::path target = FollowLinks(resolved, loop);
+  fs::path refused;
+  const fs::path target = FollowLinksAsTheKernel(resolved, loop, refused);
+  if (!refused.empty()) {
+    throw RunFailure(channel, path, kRefusedLink, FileAction::Create, HostFileName(refused));
+  }
   if (loop != 0) {
     throw RunFailure(channel, path, platform::ErrorText(loop), FileAction::Create,
                      HostFileName(resolved));
   }
   // Failures name the report the replacement is for, not its temporary file.
   const std::string hostName = HostFileName(target);
+  // What the name is as the system sees it, through its links.
   std::error_code missing;
-  const std::filesystem::file_status status = std::filesystem::status(target, missing);
-  std::optional<std::filesystem::perms> previous;
-  if (std::filesystem::exists(status)) {
-    // A pipe or a device cannot be replaced (and a directory is refused there).
-    if (!std::filesystem::is_regular_file(status)) return OpenForOutput(channel, name);
+  const fs::file_status status = fs::status(resolved, missing);
+  platform::FileHandle report = platform::kNoFile;
+  if (fs::exists(status)) {
+    // A pipe or a device cannot be replaced (and a directory is refused there), nor can a link
+    // that stands for an open file rather than a name (/dev/stdout): they are written in place.
+    std::error_code unlike;
+    if (!fs::is_regular_file(status) || !fs::equivalent(resolved, target, unlike) || unlike) {
+      return OpenForOutput(channel, name);
+    }
     // As when the report was written in place, one the run may not write is refused; opening
     // it for writing changes nothing in it.
     std::string ignored;
-    platform::CloseFile(
-        OpenFile(channel, name, platform::OpenMode::Write, FileAction::Create, ignored));
-    previous = status.permissions();
+    report = OpenFile(channel, name, platform::OpenMode::Write, FileAction::Create, ignored);
+  } else if (const int error = ErrnoOf(missing); error != ENOENT) {
+    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
   }
   auto replacement = std::make_unique<ReplacementFile>();
   platform::FileHandle file = platform::kNoFile;
-  if (const int error = replacement->Create(target, previous, file)) {
-    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
+  if (const int error = replacement->Create(target, report, file)) {
+    // A missing directory is told as before, by the report's name; a directory that is there
+    // but takes no new file is named itself, as the report may well be writable.
+    if (error == ENOENT) {
+      throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
+    }
+    const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::CreateIn,
+                     HostFileName(directory));
   }
   Channel& slot = At(channel);
-  if (!previous) {
+  if (report == platform::kNoFile) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file, info) == 0) slot.identity = info.identity;
   }
@@ -168,10 +201,10 @@ LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
   if (const int error = platform::FileInfoOf(file, info)) fail(error);
   const uint64_t size = info.size;
   uint64_t start = size;
+  char tail[kAppendSearchBytes];
+  size_t got = 0;
+  const uint64_t from = size > kAppendSearchBytes ? size - kAppendSearchBytes : 0;
   if (size > 0) {
-    const uint64_t from = size > kAppendSearchBytes ? size - kAppendSearchBytes : 0;
-    char tail[kAppendSearchBytes];
-    size_t got = 0;
     if (const int error = platform::ReadFileAt(file, from, tail, size - from, got)) fail(error);
     if (const void* mark = std::memchr(tail, kCtrlZ, got)) {
       start = from + static_cast<uint64_t>(static_cast<const char*>(mark) - tail);
@@ -180,6 +213,11 @@ LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
   if (const int error = platform::SeekFile(file, start)) fail(error);
   Channel& slot = At(channel);
   slot.writer = std::make_unique<LineWriter>(file, path, channel, &watcher_);
+  // An entry that does not fit leaves nothing of itself, and the bytes it was written over.
+  if (info.isRegular) {
+    const size_t at = start < size ? static_cast<size_t>(start - from) : got;
+    slot.writer->KeepWholeOrNothing(start, std::string(tail + at, got - at));
+  }
   return *slot.writer;
 }
 
@@ -211,7 +249,11 @@ void ChannelTable::CloseChannel(int channel) {
   if (writer) writer->Close();
   if (replacement) {
     if (const int error = replacement->Commit()) {
-      throw RunFailure(channel, writer->name(), platform::ErrorText(error), FileAction::Write);
+      std::string reason = platform::ErrorText(error);
+      if (!replacement->kept().empty()) {
+        reason += "; the whole new file is kept in '" + HostFileName(replacement->kept()) + "'";
+      }
+      throw RunFailure(channel, writer->name(), reason, FileAction::Write);
     }
   }
 }

@@ -70,12 +70,8 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
   const bool mapped = root != nullptr && *root != '\0';
   // The file system matches names the DOS way itself and has drives of its own: a drive is
   // mapped only when its variable is set.
-  if constexpr (platform::kFileNamesIgnoreCase) {
-    if (!mapped) return directory / std::filesystem::path(std::string(name));
-    std::string_view rest = name.substr(2);
-    if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-    return directory / root / std::filesystem::path(std::string(rest));
-  }
+  constexpr bool kMatchedBySystem = platform::kFileNamesIgnoreCase;
+  if (kMatchedBySystem && !mapped) return directory / std::filesystem::path(std::string(name));
   std::filesystem::path result = directory;
   size_t start = 0;
   if (onDrive) {
@@ -86,19 +82,42 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
     result = "/";
     start = 1;
   }
+  // The names taken below the start, so that ".." goes back over one of them; at a drive's
+  // root it stays there, as on DOS, and no name leaves the drive's directory.
+  int depth = 0;
   while (start <= name.size()) {
     size_t stop = name.find_first_of("/\\", start);
     if (stop == std::string_view::npos) stop = name.size();
     const std::string_view component = name.substr(start, stop - start);
     start = stop + 1;
-    if (component.empty()) continue;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (depth > 0) {
+        result = result.parent_path();
+        --depth;
+        continue;
+      }
+      if (onDrive) continue;
+    }
     std::string chosen(component);
-    if (component != "." && component != ".." && !Exists(result / chosen)) {
+    if (!kMatchedBySystem && component != ".." && !Exists(result / chosen)) {
       if (std::optional<std::string> match = FindIgnoringCase(result, component)) chosen = *match;
     }
     result /= chosen;
+    if (component != "..") ++depth;
   }
   return result;
+}
+
+bool IsReservedDeviceName(std::string_view name) {
+  const std::string_view base = name.substr(0, name.find('.'));
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const std::string_view device : kDevices) {
+    if (EqualIgnoringAsciiCase(base, device)) return true;
+  }
+  return base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+         (EqualIgnoringAsciiCase(base.substr(0, 3), "COM") ||
+          EqualIgnoringAsciiCase(base.substr(0, 3), "LPT"));
 }
 
 std::string HostFileName(const std::filesystem::path& resolved) {

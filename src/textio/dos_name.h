@@ -25,9 +25,15 @@ class UnmappedDrive : public std::runtime_error {
 // A name that begins with a drive ("C:\WILDCAT\NEWUP.BBS", "C:NEWUP.BBS") resolves inside the
 // directory that DriveVariable names, "C:" alone being its root; that directory is taken as
 // written (relative to directory when it is relative). Throws UnmappedDrive when the variable
-// is unset or empty. Where the file system matches names the DOS way itself (Windows), the
-// name is taken as written, and a drive letter is the system's own unless its variable is set.
+// is unset or empty. ".." goes back over the name before it; at a drive's root it stays there,
+// so no name leaves the drive's directory. Where the file system matches names the DOS way
+// itself (Windows), the names are taken as written, and a drive letter is the system's own
+// unless its variable is set.
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory, std::string_view name);
+
+// True when name (one name, no directory) is one that DOS and Windows keep for a device: CON,
+// PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9, in any case, with or without an extension.
+bool IsReservedDeviceName(std::string_view name);
 
 // True when a and b are equal but for the case of ASCII letters, as DOS compares names.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

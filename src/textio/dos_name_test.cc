@@ -80,11 +80,31 @@ TEST(DosNameTest, AMappedDriveResolvesInsideItsHostDirectory) {
       {"Q:\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
       {"q:\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
       {"Q:NEWUP.BBS", root / "NEWUP.BBS"},
+      // At the drive's root ".." stays there: no name leaves the drive's directory.
+      {"Q:\\..\\NEWUP.BBS", root / "NEWUP.BBS"},
+      {"Q:\\..\\..\\..\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
+      {"Q:..\\NEWUP.BBS", root / "NEWUP.BBS"},
+      {"Q:\\DISPLAY\\..\\..\\NEWUP.BBS", root / "NEWUP.BBS"},
+      {"Q:\\DISPLAY\\.\\..\\DISPLAY\\NEWUP.BBS", root / "DISPLAY" / "NEWUP.BBS"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ResolveDosName(dir.path(), c.name).lexically_normal(), c.expected.lexically_normal())
         << c.name;
   }
+}
+
+TEST(DosNameTest, ReservedDeviceNames) {
+  static const struct {
+    const char* name;
+    bool reserved;
+  } cases[] = {
+      {"CON", true},      {"con.bbs", true},    {"NUL.BBS", true},    {"Aux", true},
+      {"PRN.TXT", true},  {"COM1", true},       {"com9.bbs", true},   {"LPT1.BBS", true},
+      {"lpt9", true},     {"COM0", false},      {"COM10.BBS", false}, {"LPT", false},
+      {"CONSOLE", false}, {"NEWUP.BBS", false}, {"XCON.BBS", false},  {"", false},
+      {"NUL.", true},     {"NULL.BBS", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsReservedDeviceName(c.name), c.reserved) << c.name;
 }
 
 TEST(DosNameTest, AnUnmappedDriveIsRefusedWhereDrivesAreNotTheSystems) {

@@ -233,8 +233,18 @@ std::string_view FieldReader::ReadField() {
   value_.clear();
 
   if (byte == kQuote) {
+    // A line end inside the quotes is a line of the file all the same; CR LF and LF CR are one.
+    int pairedByte = kEnd;
     for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
       if (byte != 0) Append(static_cast<char>(byte));
+      if (byte == pairedByte) {
+        pairedByte = kEnd;
+      } else if (EndsLine(byte)) {
+        ++lineEndsRead_;
+        pairedByte = byte == kCr ? kLf : kCr;
+      } else {
+        pairedByte = kEnd;
+      }
     }
     if (byte == kQuote) {
       byte = TakeByte();

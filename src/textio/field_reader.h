@@ -94,6 +94,11 @@ class FieldReader {
 
   const std::string& name() const { return name_; }
 
+  // The line of the file the next read begins on, counted from 1 by the line ends read past
+  // (a line end inside quotes included). For a reader that accepts editor line ends, whose
+  // line ends are all read byte by byte.
+  int LineNumber() const { return lineEndsRead_ + 1; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = kReadBlockSize;
@@ -141,6 +146,7 @@ class FieldReader {
   bool atEnd_ = false;
   std::string value_;
   bool editorLineEnds_ = false;
+  int lineEndsRead_ = 0;
   bool byteOrderMarkPending_ = false;
 };
 

@@ -21,6 +21,7 @@ void FieldReader::AcceptEditorLineEnds() {
 
 // The byte after a line end's first byte belongs to it when it is the other of CR and LF.
 void FieldReader::SkipLineEnd(int first) {
+  ++lineEndsRead_;
   const int second = first == kCr ? kLf : kCr;
   if (TakeByte() != second && !atEnd_) PushBack();
 }

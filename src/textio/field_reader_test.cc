@@ -192,6 +192,36 @@ TEST(FieldReaderTest, EditorLineEnds) {
                      "true"}));
 }
 
+// The line each read begins on, as an editor numbers the file's lines.
+TEST(FieldReaderTest, LineNumbersOfEditorFiles) {
+  static const struct {
+    const char* name;
+    std::string bytes;
+    const char* operations;     // L ReadLine, F ReadField
+    std::vector<int> expected;  // LineNumber() before each read, then after the last
+  } cases[] = {
+      {"CR LF lines", "NEWUP\r\n001,\r\n002\r\n", "LFFF", {1, 2, 2, 3, 4}},
+      {"LF lines", "A\nB\n\nC\n", "FFFF", {1, 2, 3, 4, 5}},
+      {"LF CR and lone CR", "A\n\rB\rC", "FFF", {1, 2, 3, 3}},
+      {"fields on one line", "1,2,3\r\n", "FFF", {1, 1, 1, 2}},
+      {"two commas", "1,,3\n", "FFF", {1, 1, 1, 2}},
+      {"line ends inside quotes", "\"a\r\nb\nc\r\r\",d\n", "FF", {1, 5, 6}},
+      {"quotes across LF CR LF", "\"a\n\r\nb\"\nc", "FF", {1, 4, 4}},
+  };
+  for (const auto& c : cases) {
+    FieldReader reader = ReaderOver(c.bytes);
+    reader.AcceptEditorLineEnds();
+    std::vector<int> lines;
+    for (const char operation : std::string_view(c.operations)) {
+      lines.push_back(reader.LineNumber());
+      if (operation == 'L') reader.ReadLine();
+      if (operation == 'F') reader.ReadField();
+    }
+    lines.push_back(reader.LineNumber());
+    EXPECT_EQ(lines, c.expected) << c.name;
+  }
+}
+
 // A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole. Each piece
 // is one packet of a sequenced-packet socket, so each read returns at most one piece.
 TEST(FieldReaderTest, ByteOrderMarkInPieces) {

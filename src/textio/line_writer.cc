@@ -84,7 +84,28 @@ int LineWriter::WriteOut() {
     done += wrote;
   }
   used_ = 0;
+  if (error != 0 && wholeOrNothing_) PutBack();
   return error;
+}
+
+void LineWriter::KeepWholeOrNothing(uint64_t start, std::string original) {
+  wholeOrNothing_ = true;
+  start_ = start;
+  original_ = std::move(original);
+}
+
+// What was cut away freed the room its bytes took, so they fit again.
+void LineWriter::PutBack() {
+  wholeOrNothing_ = false;
+  if (platform::TruncateFile(file_, start_) != 0 || platform::SeekFile(file_, start_) != 0) return;
+  std::string_view rest = original_;
+  while (!rest.empty()) {
+    size_t wrote = 0;
+    const int error = platform::WriteFile(file_, rest.data(), rest.size(), wrote);
+    if (error == EINTR) continue;
+    if (error != 0) return;
+    rest.remove_prefix(wrote);
+  }
 }
 
 void LineWriter::Flush() {

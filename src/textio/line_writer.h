@@ -62,6 +62,10 @@ class LineWriter {
   void Close();
   // Releases the file without writing out what is buffered. Nothing fails.
   void Abandon();
+  // Makes what this writer writes whole or absent: once a write fails (a full disk cuts it
+  // short), the file is put back as it was, cut at start with original (the bytes it held from
+  // start to its end) written there again. The writer must have been opened at start.
+  void KeepWholeOrNothing(uint64_t start, std::string original);
 
   // Bytes of code 32 or above written since the last CR, modulo 256.
   uint8_t column() const;
@@ -76,6 +80,8 @@ class LineWriter {
   void Flush();
   // Writes the buffer to the file; returns 0 or the <cerrno> code of the write that failed.
   int WriteOut();
+  // Puts the file back as it was at start (KeepWholeOrNothing).
+  void PutBack();
   [[noreturn]] void Fail(std::string_view reason) const;
 
   platform::FileHandle file_;
@@ -86,6 +92,9 @@ class LineWriter {
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte
+  bool wholeOrNothing_ = false;
+  uint64_t start_ = 0;    // where the file is put back to when a write fails
+  std::string original_;  // and the bytes it held from there
 };
 
 }  // namespace kestra

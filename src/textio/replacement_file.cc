@@ -1,9 +1,11 @@
 // Temporary files and their leftovers.
 #include "textio/replacement_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -14,12 +16,17 @@ namespace kestra {
 namespace {
 
 namespace fs = std::filesystem;
+using NativeName = fs::path::string_type;
 
 constexpr std::string_view kInfix = ".kestra-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr size_t kTokenLength = 12;
 constexpr std::string_view kTokenDigits = "0123456789abcdef";
+// The most characters of the target's name that start a temporary name: with the rest, 57,
+// well inside the 255 that file systems allow.
+constexpr size_t kMostNameStart = 32;
 constexpr int kNameAttempts = 100;
+constexpr size_t kCopyBlockSize = size_t{256} * 1024;
 // Only a run removing a dead run's leftover holds another's lock, and only for a moment.
 constexpr std::chrono::milliseconds kLockPatience{2000};
 
@@ -43,7 +50,24 @@ std::string RunToken() {
   return token;
 }
 
-// A leftover is removed only while this run holds its lock, so never while its own run lives.
+// A byte inside a UTF-8 character, or the second half of a UTF-16 pair: no place to cut.
+[[maybe_unused]] bool InsideCharacter(char unit) {
+  return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+}
+[[maybe_unused]] bool InsideCharacter(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The start of a target's name that its temporary names begin with, then ".kestra-".
+NativeName NameStart(const fs::path& targetName) {
+  const NativeName& name = targetName.native();
+  size_t cut = std::min(name.size(), kMostNameStart);
+  while (cut > 0 && cut < name.size() && InsideCharacter(name[cut])) --cut;
+  fs::path start(name.substr(0, cut));
+  start += std::string(kInfix);
+  return start.native();
+}
+
+// A leftover is removed only while this run holds its lock, so never while its own run lives,
+// and only when it is the run's user's: another account's file is not this run's to remove.
 void RemoveIfDead(const fs::path& leftover) {
   std::error_code error;
   if (!fs::is_regular_file(fs::symlink_status(leftover, error)) || error) return;
@@ -51,8 +75,8 @@ void RemoveIfDead(const fs::path& leftover) {
   if (platform::OpenFile(leftover, platform::OpenMode::Read, file) != 0) return;
   bool locked = false;
   platform::FileInfo info;
-  if (platform::TryLockFile(file, locked) == 0 && locked && platform::FileInfoOf(file, info) == 0 &&
-      info.links > 0) {
+  if (platform::FileInfoOf(file, info) == 0 && info.isRegular && info.links > 0 &&
+      platform::IsOwnFile(info) && platform::TryLockFile(file, locked) == 0 && locked) {
     fs::remove(leftover, error);
   }
   platform::CloseFile(file);
@@ -60,11 +84,11 @@ void RemoveIfDead(const fs::path& leftover) {
 
 void RemoveLeftovers(const fs::path& target) {
   const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const std::string targetName = target.filename().string();
+  const fs::path targetName = target.filename();
   std::error_code error;
   fs::directory_iterator entries(directory, error);
   for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    if (ReplacementFile::IsTemporaryName(entries->path().filename().string(), targetName)) {
+    if (ReplacementFile::IsTemporaryName(entries->path().filename(), targetName)) {
       RemoveIfDead(entries->path());
     }
   }
@@ -72,31 +96,50 @@ void RemoveLeftovers(const fs::path& target) {
 
 }  // namespace
 
-bool ReplacementFile::IsTemporaryName(const std::string& name, const std::string& targetName) {
-  if (name.size() != targetName.size() + kInfix.size() + kTokenLength + kSuffix.size() ||
-      !name.starts_with(targetName) || !name.ends_with(kSuffix)) {
+bool ReplacementFile::IsTemporaryName(const fs::path& name, const fs::path& targetName) {
+  const NativeName start = NameStart(targetName);
+  const NativeName suffix = fs::path(std::string(kSuffix)).native();
+  const NativeName& text = name.native();
+  if (text.size() != start.size() + kTokenLength + suffix.size() ||
+      text.compare(0, start.size(), start) != 0 ||
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return false;
   }
-  const std::string_view rest = std::string_view(name).substr(targetName.size());
-  if (!rest.starts_with(kInfix)) return false;
-  const std::string_view token = rest.substr(kInfix.size(), kTokenLength);
-  return token.find_first_not_of(kTokenDigits) == std::string_view::npos;
+  return std::all_of(
+      text.begin() + static_cast<std::ptrdiff_t>(start.size()),
+      text.begin() + static_cast<std::ptrdiff_t>(start.size() + kTokenLength),
+      [](auto unit) { return (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'f'); });
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-int ReplacementFile::Create(const fs::path& target, std::optional<fs::perms> previous,
+int ReplacementFile::Create(const fs::path& target, platform::FileHandle report,
                             platform::FileHandle& writer) {
   Discard();
+  kept_.clear();
+  copyOver_ = false;
+  report_ = report;
+  platform::FileInfo previous;
+  const bool replaces =
+      report_ != platform::kNoFile && platform::FileInfoOf(report_, previous) == 0;
   RemoveLeftovers(target);
   target_ = target;
+  const fs::path directory = target.parent_path();
+  const NativeName start = NameStart(target.filename());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    fs::path path = target;
-    path += std::string(kInfix) + RunToken() + std::string(kSuffix);
+    fs::path name(start);
+    name += RunToken() + std::string(kSuffix);
+    const fs::path path = directory / name;
     platform::FileHandle file = platform::kNoFile;
-    const int error = platform::OpenFile(path, platform::OpenMode::CreateNew, file);
+    // Until it has the old version's owner and bits, only this run's user may open it.
+    const int error = platform::OpenFile(
+        path, replaces ? platform::OpenMode::CreateNewPrivate : platform::OpenMode::CreateNew,
+        file);
     if (error == EEXIST) continue;
-    if (error != 0) return error;
+    if (error != 0) {
+      CloseReport();
+      return error;
+    }
     // Another run removing leftovers may have taken the new file for one before it was locked.
     const LockTaken lock = LockFileWithin(file, kLockPatience);
     platform::FileInfo info;
@@ -107,35 +150,86 @@ int ReplacementFile::Create(const fs::path& target, std::optional<fs::perms> pre
     }
     lock_ = file;
     path_ = path;
-    if (const int opened = platform::OpenFile(path_, platform::OpenMode::Write, writer)) {
+    if (const int duplicated = platform::DuplicateFile(lock_, writer)) {
       Discard();
-      return opened;
+      return duplicated;
     }
-    // The bits are set once the writer is open, so that a read-only report is still written.
-    if (previous) {
-      std::error_code ignored;  // a file system without permission bits keeps its default
-      fs::permissions(path_, *previous, fs::perm_options::replace, ignored);
+    if (replaces) {
+      // Given on the handle, never by name, so that nothing put in the file's place gets them.
+      platform::FileInfo given;
+      const bool ownerKept = platform::SetOwnerOf(lock_, previous) == 0 &&
+                             platform::FileInfoOf(lock_, given) == 0 &&
+                             given.owner == previous.owner && given.group == previous.group;
+      // A file system without permission bits keeps its default.
+      platform::SetPermissionsOf(lock_, previous);
+      copyOver_ = !ownerKept || previous.links > 1;
     }
+    // A file renamed over must not be held open (Windows refuses to replace an open file).
+    if (!copyOver_) CloseReport();
     return 0;
   }
+  CloseReport();
   return EEXIST;
+}
+
+int ReplacementFile::CopyOverReport() {
+  platform::FileInfo info;
+  if (const int error = platform::FileInfoOf(lock_, info)) return error;
+  const std::unique_ptr<char[]> block(new char[kCopyBlockSize]);
+  if (const int error = platform::SeekFile(report_, 0)) return error;
+  for (uint64_t offset = 0; offset < info.size;) {
+    size_t got = 0;
+    const size_t ask = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, info.size - offset));
+    if (const int error = platform::ReadFileAt(lock_, offset, block.get(), ask, got)) return error;
+    if (got == 0) return EIO;  // the file shrank under the run
+    for (size_t done = 0; done < got;) {
+      size_t wrote = 0;
+      const int error = platform::WriteFile(report_, block.get() + done, got - done, wrote);
+      if (error == EINTR) continue;
+      if (error != 0) return error;
+      done += wrote;
+    }
+    offset += got;
+  }
+  if (const int error = platform::TruncateFile(report_, info.size)) return error;
+  return platform::SyncFile(report_);
 }
 
 int ReplacementFile::Commit() {
   if (lock_ == platform::kNoFile) return EBADF;
   int error = platform::SyncFile(lock_);
-  if (error == 0) error = platform::RenameOver(path_, target_);
+  if (error == 0 && !copyOver_) error = platform::RenameOver(path_, target_);
   if (error != 0) {
     Discard();
     return error;
   }
+  if (copyOver_) {
+    if (const int copied = CopyOverReport()) {
+      // The target may hold part of the new version now: the whole of it stays beside it.
+      platform::CloseFile(lock_);
+      lock_ = platform::kNoFile;
+      kept_ = path_;
+      path_.clear();
+      CloseReport();
+      return copied;
+    }
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;
   path_.clear();
+  CloseReport();
   return 0;
 }
 
+void ReplacementFile::CloseReport() {
+  if (report_ != platform::kNoFile) platform::CloseFile(report_);
+  report_ = platform::kNoFile;
+}
+
 void ReplacementFile::Discard() {
+  CloseReport();
   if (lock_ == platform::kNoFile) return;
   std::error_code ignored;
   fs::remove(path_, ignored);

@@ -1,11 +1,10 @@
-// The temporary file a replaced file is written to: beside the file it replaces, renamed over it
-// only once it is complete, so the file stays whole until then. Runs that overlap each write
-// their own; the one that dies leaves its file behind, and a later run removes it.
+// The temporary file a replaced file is written to: beside the file it replaces, put in its
+// place only once it is complete, so the file stays whole until then. Runs that overlap each
+// write their own; the one that dies leaves its file behind, and a later run of the same user
+// removes it.
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "base/platform.h"
 
@@ -14,35 +13,52 @@ namespace kestra {
 class ReplacementFile {
  public:
   ReplacementFile() = default;
-  // Removes the temporary file unless Commit made it the target.
+  // Removes the temporary file unless Commit put it in place or kept it.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // First removes what runs that died left for target: the files TemporaryName describes that
-  // no open file holds locked. Then creates a new one, exclusively, locks it until Commit or
-  // Discard, and gives it previous (the permission bits of the file it replaces, when there is
-  // one). writer is a second handle open for writing on it, which the caller owns. Returns 0 or
-  // the <cerrno> code of the failure.
-  int Create(const std::filesystem::path& target, std::optional<std::filesystem::perms> previous,
+  // First removes what runs that died left beside target: the files IsTemporaryName describes
+  // that belong to the user the run is and that no open file holds locked. Then creates a new
+  // one, once, exclusively and never through a link, and locks it until Commit or Discard.
+  // report is the target open for writing when it exists (kNoFile otherwise), which this takes
+  // over: the new file gets its owner and group where the system lets the run give them, and
+  // its permission bits. writer is a second handle on the new file, which the caller owns.
+  // Returns 0 or the <cerrno> code of the failure.
+  int Create(const std::filesystem::path& target, platform::FileHandle report,
              platform::FileHandle& writer);
-  // Once the writer has been closed: flushes the file to the disk and renames it over the
-  // target. Returns 0 or the <cerrno> code of the failure, after which the file is removed.
+  // Once the writer has been closed: flushes the file to the disk and puts it in place. It is
+  // renamed over the target, or, where the target's owner or group could not be given to it or
+  // the target has more than one name, copied over the target's bytes and then removed, so
+  // that the target keeps its owner, group and names. Returns 0 or the <cerrno> code of the
+  // failure, after which the file is removed, unless the copy over the target failed: then
+  // kept() names it, as it holds the whole new version.
   int Commit();
   // Removes the temporary file. A second call, or one after Commit, does nothing.
   void Discard();
 
   // The temporary file, while there is one.
   const std::filesystem::path& path() const { return path_; }
+  // The temporary file a failed copy over the target left in place; empty otherwise.
+  const std::filesystem::path& kept() const { return kept_; }
 
   // Whether name is one of the names Create gives temporary files for a target named
-  // targetName: targetName, ".kestra-", a token of the run (12 digits 0-9a-f), ".tmp".
-  static bool IsTemporaryName(const std::string& name, const std::string& targetName);
+  // targetName: the start of targetName (its first 32 characters at most), ".kestra-", a token
+  // of the run (12 digits 0-9a-f), ".tmp". Short enough beside any name the host takes.
+  static bool IsTemporaryName(const std::filesystem::path& name,
+                              const std::filesystem::path& targetName);
 
  private:
+  // Copies the new version over the target's bytes; returns 0 or the <cerrno> code.
+  int CopyOverReport();
+  void CloseReport();
+
   std::filesystem::path target_;
   std::filesystem::path path_;
-  platform::FileHandle lock_ = platform::kNoFile;  // the creating handle, which holds the lock
+  std::filesystem::path kept_;
+  platform::FileHandle lock_ = platform::kNoFile;    // the creating handle, which holds the lock
+  platform::FileHandle report_ = platform::kNoFile;  // the target, when it exists
+  bool copyOver_ = false;  // the target keeps its inode: the new version is copied into it
 };
 
 }  // namespace kestra

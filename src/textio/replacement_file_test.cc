@@ -61,6 +61,23 @@ TEST(ReplacementFileTest, TemporaryNames) {
   for (const auto& c : cases) {
     EXPECT_EQ(ReplacementFile::IsTemporaryName(c.name, "NEWUP.BBS"), c.temporary) << c.name;
   }
+  // A long name lends only its first 32 bytes, and never cuts a character in two.
+  const std::string token = ".kestra-0123456789ab.tmp";
+  static const struct {
+    std::string target;
+    std::string name;
+    bool temporary;
+  } longCases[] = {
+      {std::string(240, 'N'), std::string(32, 'N') + token, true},
+      {std::string(240, 'N'), std::string(240, 'N') + token, false},
+      {std::string(240, 'N'), std::string(31, 'N') + token, false},
+      {std::string(31, 'N') + "\xC3\xA9" + "X.BBS", std::string(31, 'N') + token, true},
+      {std::string(30, 'N') + "\xC3\xA9" + "X.BBS", std::string(30, 'N') + "\xC3\xA9" + token,
+       true},
+  };
+  for (const auto& c : longCases) {
+    EXPECT_EQ(ReplacementFile::IsTemporaryName(c.name, c.target), c.temporary) << c.name;
+  }
 }
 
 TEST(ReplacementFileTest, TheFileChangesOnlyWhenTheChannelIsClosed) {
@@ -253,6 +270,23 @@ TEST(ReplacementFileTest, LeftoversOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
   after.push_back("NEWUP.BBS");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(dir.Names(), after);
+}
+
+TEST(ReplacementFileTest, DeviceNamesAreRefusedOnWindowsBeforeAnythingIsWritten) {
+  if (!platform::kFileNamesIgnoreCase) GTEST_SKIP() << "the device names are Windows's";
+  ScratchDirectory dir;
+  ChannelTable channels(dir.path());
+  for (const char* name : {"NUL.BBS", "con.bbs", "AUX.BBS", "PRN.BBS", "COM1.BBS", "lpt9.bbs"}) {
+    try {
+      channels.OpenForReplacement(kReportChannel, name);
+      ADD_FAILURE() << name << ": opened";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.what(), "'" + std::string(name) + "': a device name on Windows, not a file")
+          << name;
+    }
+    EXPECT_FALSE(channels.IsOpen(kReportChannel)) << name;
+  }
+  EXPECT_EQ(dir.Names(), Names{});
 }
 
 TEST(ReplacementFileTest, RefusedReplacementsNameTheFileAndReason) {

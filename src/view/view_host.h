@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace kestra {
 
@@ -17,6 +18,11 @@ bool ShowsEscapes(int fd);
 
 // Standard input and output carry bytes as they are (no CR LF translation on Windows).
 void UseBinaryStandardStreams();
+
+// True when the file at input (standard input for "-") and the output (the file at outputPath,
+// or standard output when outputPath is empty) are one file on a disk, by identity rather than
+// name. False when either is missing or no file on a disk (a terminal, a pipe).
+bool OutputIsInput(const std::string& input, const std::string& outputPath);
 
 // A temporary file open for reading and writing, deleted when closed; nullptr with errno set when
 // none can be made.

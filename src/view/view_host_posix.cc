@@ -1,4 +1,5 @@
 // kestra-view's host on POSIX: terminals through isatty and TERM.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,24 @@ bool ShowsEscapes(int fd) {
 }
 
 void UseBinaryStandardStreams() {}
+
+namespace {
+
+// The status of the file at path, or of the descriptor fd when path is empty.
+bool StatusOf(const std::string& path, int fd, struct stat& status) {
+  return (path.empty() ? ::fstat(fd, &status) : ::stat(path.c_str(), &status)) == 0 &&
+         S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+bool OutputIsInput(const std::string& input, const std::string& outputPath) {
+  struct stat in = {};
+  struct stat out = {};
+  return StatusOf(input == "-" ? std::string() : input, STDIN_FILENO, in) &&
+         StatusOf(outputPath, STDOUT_FILENO, out) && in.st_dev == out.st_dev &&
+         in.st_ino == out.st_ino;
+}
 
 std::FILE* OpenTemporaryFile() { return std::tmpfile(); }
 

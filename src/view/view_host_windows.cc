@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "view/view_host.h"
@@ -56,6 +57,35 @@ bool ShowsEscapes(int fd) {
 void UseBinaryStandardStreams() {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
+}
+
+namespace {
+
+// Which file on a disk a handle is; false for a console, pipe or device.
+bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& about) {
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(handle, &about) != 0;
+}
+
+// The identity of the file at path, or of the standard stream fd when path is empty.
+bool IdentityOf(const std::string& path, int fd, BY_HANDLE_FILE_INFORMATION& about) {
+  if (path.empty()) return IdentityOf(HandleOf(fd), about);
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool known = IdentityOf(file, about);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool OutputIsInput(const std::string& input, const std::string& outputPath) {
+  BY_HANDLE_FILE_INFORMATION in = {};
+  BY_HANDLE_FILE_INFORMATION out = {};
+  return IdentityOf(input == "-" ? std::string() : input, 0, in) &&
+         IdentityOf(outputPath, 1, out) && in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
 }
 
 std::FILE* OpenTemporaryFile() {

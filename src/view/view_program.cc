@@ -148,6 +148,12 @@ int RunView(const ViewOptions& options) {
     WriteOut(std::string(kProgramName) + " " + std::string(kVersion) + "\n");
     return 0;
   }
+  // Written over as it is read, the display file would be lost, or grow without end.
+  const bool png = options.output == ViewOutput::Png;
+  if (OutputIsInput(options.file, png ? options.pngPath : std::string())) {
+    throw UsageError((png ? "'" + options.pngPath + "'" : std::string(kStandardOutput)) +
+                     " is the file being shown: it would be written over");
+  }
   const std::string boardName = Cp437FromUtf8(options.boardName);
   switch (options.output) {
     case ViewOutput::Screen:

@@ -60,6 +60,11 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
     if (pipe(pipeEnds) != 0) ADD_FAILURE() << "pipe failed";
     close(pipeEnds[0]);
   }
+  int outEnds[2] = {-1, -1};
+  if (invocation.outputPipe) {
+    if (pipe2(outEnds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
+    outPipe_ = outEnds[0];
+  }
   pid_ = fork();
   if (pid_ < 0) {
     ADD_FAILURE() << "fork failed";
@@ -68,7 +73,8 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int err = errorOutput == ErrorOutput::ClosedPipe ? pipeEnds[1] : errFd_;
-    if (chdir(directory.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(outFd_, 1) < 0 ||
+    const int out = invocation.outputPipe ? outEnds[1] : outFd_;
+    if (chdir(directory.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
         dup2(err, 2) < 0) {
       _exit(127);
     }
@@ -81,6 +87,7 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (outEnds[1] >= 0) close(outEnds[1]);
 }
 
 KestraProcess::~KestraProcess() {
@@ -90,6 +97,7 @@ KestraProcess::~KestraProcess() {
   }
   if (outFd_ >= 0) close(outFd_);
   if (errFd_ >= 0) close(errFd_);
+  if (outPipe_ >= 0) close(outPipe_);
 }
 
 void KestraProcess::Signal(int signal) const { kill(pid_, signal); }
@@ -100,6 +108,13 @@ bool KestraProcess::Ended() {
 }
 
 ProcessResult KestraProcess::Wait() {
+  std::string piped;
+  if (outPipe_ >= 0) {
+    char block[4096];
+    for (ssize_t got; (got = read(outPipe_, block, sizeof block)) > 0;) {
+      piped.append(block, static_cast<size_t>(got));
+    }
+  }
   if (!ended_ && pid_ > 0) {
     while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
@@ -108,7 +123,7 @@ ProcessResult KestraProcess::Wait() {
   ProcessResult result;
   if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
-  result.out = ReadAll(outFd_);
+  result.out = outPipe_ >= 0 ? piped : ReadAll(outFd_);
   result.err = ReadAll(errFd_);
   return result;
 }

@@ -26,6 +26,7 @@ enum class ErrorOutput { Captured, ClosedPipe };
 struct Invocation {
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> environment;
+  bool outputPipe = false;  // standard output a pipe that Wait reads to its end
 };
 
 // A kestra process started in a directory, standard output and error captured in files (or
@@ -52,6 +53,7 @@ class KestraProcess {
   bool ended_ = false;
   int outFd_ = -1;
   int errFd_ = -1;
+  int outPipe_ = -1;  // the reading end, when standard output is a pipe
 };
 
 // Runs kestra in directory to its end.

@@ -2,7 +2,6 @@
 // MS-DOS, over one of the run's own files, and written by overlapping runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "faults/bbs_directory.h"
+#include "faults/small_file_system.h"
 
 namespace kestra::faults {
 namespace {
@@ -104,25 +104,6 @@ TEST(ReportFaults, ReportPipeClosedByItsReader) {
       CheckOneNewEntry("", bbs.Read("KESTRA.ERR"), "KESTRA could not write NEWUP.BBS", bbs.clock()),
       "");
 }
-
-// A file system of 128 KiB, mounted for one test; unmounted at the end.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const fs::path& where) : where_(where) {
-    fs::create_directory(where_);
-    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=128k") == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  fs::path where_;
-  bool mounted_ = false;
-};
 
 // The disk fills while the report is written: the earlier report, which still fits, stays as it
 // was, and the part of the new one that fitted is removed.

@@ -113,7 +113,10 @@ const std::vector<FailureCase>& FailureCases() {
        "cannot read 'DIR/ACTIVITY.001': read past the end of the data"},
       {"empty first slot",
        [](const fs::path& d) { Write(d, "KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"); },
-       "KESTRA could not find ACTIVITY.", "cannot open 'DIR/ACTIVITY.': No such file or directory"},
+       "KESTRA could not find ACTIVITY.", "cannot open 'DIR/ACTIVITY.': No such file or directory",
+       false,
+       "kestra: warning: KESTRA.DAT line 2: empty line, so the first log looked for is "
+       "'ACTIVITY.', with no extension\n"},
       {"overlong line outside a call",
        [](const fs::path& d) { Write(d, "ACTIVITY.001", "x\r\n" + kFarTooLong + "\r\n"); },
        "KESTRA could not find ACTIVITY.001",

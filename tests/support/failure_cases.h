@@ -27,6 +27,8 @@ struct FailureCase {
   std::string cause;    // what failed, as told after the message; DIR/ stands for the directory
   // The case names a drive letter, which a Windows host takes as its own.
   bool namesADrive = false;
+  // The warning lines the run prints on standard error before the failure's line.
+  std::string warnings{};
 
   // The cause with DIR/ replaced by prefix (a directory and its separator, or "" for names
   // relative to the run's working directory).

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +140,15 @@ std::string TerminalChild::ReadFor(int quietMs) {
 }
 
 void TerminalChild::Type(char key) { (void)::write(master_, &key, 1); }
+
+void TerminalChild::Signal(int signal) const { ::kill(pid_, signal); }
+
+// Asked of the master side, the modes are those of the terminal the child has.
+unsigned TerminalChild::LocalModes() const {
+  termios modes{};
+  if (::tcgetattr(master_, &modes) != 0) return 0;
+  return static_cast<unsigned>(modes.c_lflag);
+}
 
 int TerminalChild::Finish() {
   constexpr int kSilenceMs = 10000;

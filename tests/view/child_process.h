@@ -48,6 +48,10 @@ class TerminalChild {
   std::string ReadFor(int quietMs);
   // Types one key.
   void Type(char key);
+  // Sends the child a signal.
+  void Signal(int signal) const;
+  // The terminal's local modes (ICANON, ECHO, ISIG, ...), as the child set or left them.
+  unsigned LocalModes() const;
   // Reads to the end of the output and returns the exit status (128 + signal if killed). A
   // child silent for 10 seconds without ending is killed.
   int Finish();

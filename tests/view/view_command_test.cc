@@ -1,8 +1,10 @@
 // End-to-end runs of the built kestra-view: exit statuses, messages and the output forms.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/report_fixture.h"
 #include "support/scratch_directory.h"
 #include "view/child_process.h"
+#include "view/view_options.h"
 
 namespace kestra {
 namespace {
@@ -123,9 +126,7 @@ TEST_F(ViewCommand, UnreadableFile) {
 TEST_F(ViewCommand, Help) {
   const ChildResult result = RunChild(ViewCommandLine({"--help"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.out.starts_with(
-      "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"))
-      << result.out;
+  EXPECT_EQ(result.out, kViewHelp);
   EXPECT_EQ(result.err, "");
 }
 
@@ -186,7 +187,76 @@ TEST_F(ViewCommand, FullStandardOutput) {
   EXPECT_EQ(result.err, "kestra-view: cannot write standard output: No space left on device\n");
 }
 
+// An output that is the file shown, by any name, is refused before anything is written.
+TEST_F(ViewCommand, AnOutputThatIsTheInputIsRefused) {
+  ASSERT_EQ(
+      ::link((scratch_.path() / "UPLOADS.BBS").c_str(), (scratch_.path() / "TODAY.BBS").c_str()),
+      0);
+  const std::string report = SampleReport();
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* outPath;  // standard output, relative to the test's directory
+    const char* inPath;   // standard input
+    const char* message;
+  } cases[] = {
+      {"--png over the file",
+       {"--png", "UPLOADS.BBS", "UPLOADS.BBS"},
+       "",
+       "",
+       "kestra-view: 'UPLOADS.BBS' is the file being shown: it would be written over\n"},
+      {"--png over another name of the file",
+       {"--png", "TODAY.BBS", "UPLOADS.BBS"},
+       "",
+       "",
+       "kestra-view: 'TODAY.BBS' is the file being shown: it would be written over\n"},
+      {"--png over standard input",
+       {"--png", "UPLOADS.BBS", "-"},
+       "",
+       "UPLOADS.BBS",
+       "kestra-view: 'UPLOADS.BBS' is the file being shown: it would be written over\n"},
+      {"standard output the file",
+       {"UPLOADS.BBS"},
+       "TODAY.BBS",
+       "",
+       "kestra-view: standard output is the file being shown: it would be written over\n"},
+      {"--html to the file",
+       {"--html", "TODAY.BBS"},
+       "UPLOADS.BBS",
+       "",
+       "kestra-view: standard output is the file being shown: it would be written over\n"},
+  };
+  for (const auto& c : cases) {
+    scratch_.Write("UPLOADS.BBS", report);
+    const std::string out = *c.outPath ? (scratch_.path() / c.outPath).string() : "";
+    const std::string in = *c.inPath ? (scratch_.path() / c.inPath).string() : "";
+    const ChildResult result = RunChild(ViewCommandLine(c.args), Dir(), {}, out, in);
+    EXPECT_EQ(result.exitStatus, 2) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err, std::string(c.message) + std::string(kTryHelp)) << c.name;
+    // Standard output opened by the shell's rules is emptied before the viewer starts.
+    if (!*c.outPath) {
+      EXPECT_EQ(scratch_.Read("UPLOADS.BBS"), report) << c.name;
+    }
+  }
+}
+
 class ViewTerminal : public ViewCommand {};
+
+// A signal during the pause gives the terminal back (line editing, echo and the interrupt key)
+// and ends the viewer as that signal.
+TEST_F(ViewTerminal, ASignalAtThePauseGivesTheTerminalBack) {
+  constexpr unsigned kCooked = ICANON | ECHO | ISIG;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
+                        {{"NO_COLOR", "1"}, {"TERM", "xterm"}});
+    ASSERT_TRUE(child.ReadUntil(Prompt()).ends_with(Prompt())) << signal;
+    EXPECT_EQ(child.LocalModes() & kCooked, 0u) << "waiting for the key, signal " << signal;
+    child.Signal(signal);
+    EXPECT_EQ(child.Finish(), 128 + signal) << signal;
+    EXPECT_EQ(child.LocalModes() & kCooked, kCooked) << signal;
+  }
+}
 
 TEST_F(ViewTerminal, ColourOnATerminalAndAKeyAtThePause) {
   TerminalChild child(ViewCommandLine({"UPLOADS.BBS"}), Dir(),
