@@ -5,13 +5,15 @@
 find_program(KESTRA_MANDOC mandoc REQUIRED)
 find_program(KESTRA_COL col REQUIRED)
 
-set(manPages kestra.1)
+# kestra.1 becomes kestra.txt, kestra-view.1 kestra-view.txt, and kestra.5 (the two files the
+# sysop writes) kestra.5.txt.
+set(manPages kestra.1 kestra.5)
 if(TARGET kestra-view)
   list(APPEND manPages kestra-view.1)
 endif()
 set(textPages)
 foreach(page ${manPages})
-  get_filename_component(name ${page} NAME_WE)
+  string(REGEX REPLACE "\\.1$" "" name ${page})
   set(text ${PROJECT_BINARY_DIR}/man/${name}.txt)
   add_custom_command(OUTPUT ${text}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man

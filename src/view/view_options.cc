@@ -9,26 +9,27 @@
 namespace kestra {
 
 const std::string_view kViewHelp =
-    "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"
+    "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN]\n"
+    "                   FILE\n"
     "\n"
-    "Shows a Wildcat! display file, such as the upload report that kestra writes, the way\n"
-    "the BBS shows it to a caller: code page 437 characters, @-code colours, 80 columns.\n"
-    "FILE - reads standard input.\n"
+    "Shows a Wildcat! display file, such as the upload report that kestra writes,\n"
+    "the way the BBS shows it to a caller: code page 437 characters, @-code\n"
+    "colours, 80 columns. FILE - reads standard input.\n"
     "\n"
-    "  --html           write the display as a standalone HTML page to standard output\n"
-    "  --png OUT.png    draw the display as a PNG picture in OUT.png (640 pixels wide,\n"
-    "                   at most 62500 rows)\n"
+    "  --html           write the display to standard output as one HTML page\n"
+    "  --png OUT.png    draw the display as a PNG picture in OUT.png (640 pixels\n"
+    "                   wide, at most 62500 rows)\n"
     "  --bbs-name NAME  the board's name, shown for @BBS@ (default: your BBS)\n"
-    "  --color=WHEN     colour the text: auto (on a terminal, unless NO_COLOR is set),\n"
-    "                   always (also into a pipe, for less -R) or never\n"
+    "  --color=WHEN     colour the text: auto (on a terminal, unless NO_COLOR is\n"
+    "                   set), always (also into a pipe, for less -R) or never\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "On a terminal @CLS@ clears the screen and @PAUSE@ shows \"Press a key\" and waits for\n"
-    "one; otherwise the display is written as text.\n"
+    "On a terminal @CLS@ clears the screen and @PAUSE@ shows \"Press a key\" and\n"
+    "waits for one; otherwise the display is written as text.\n"
     "\n"
-    "Exit status: 0 if shown, 1 if FILE cannot be read or the output cannot be written,\n"
-    "2 if the command line is wrong.\n";
+    "Exit status: 0 if shown, 1 if FILE cannot be read or the output cannot be\n"
+    "written, 2 if the command line is wrong.\n";
 
 namespace {
 

@@ -106,5 +106,21 @@ TEST(ParseViewOptions, RejectsAWrongCommandLine) {
   }
 }
 
+TEST(ViewHelp, NamesEveryOptionAndFitsAnEightyColumnTerminal) {
+  const std::string_view help = kViewHelp;
+  EXPECT_TRUE(help.starts_with("Usage: kestra-view ")) << help;
+  EXPECT_TRUE(help.ends_with("\n"));
+  for (const char* option : {"--html", "--png OUT.png", "--bbs-name NAME", "--color=WHEN", "-h",
+                             "--help", "--version", "Exit status: 0"}) {
+    EXPECT_NE(help.find(option), std::string_view::npos) << option;
+  }
+  // A line of 80 columns already wraps on a terminal that moves the cursor on at the edge.
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string_view::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
 }  // namespace
 }  // namespace kestra

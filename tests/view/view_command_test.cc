@@ -11,6 +11,7 @@
 #include "support/report_fixture.h"
 #include "support/scratch_directory.h"
 #include "view/child_process.h"
+#include "view/view_options.h"
 
 namespace kestra {
 namespace {
@@ -123,9 +124,7 @@ TEST_F(ViewCommand, UnreadableFile) {
 TEST_F(ViewCommand, Help) {
   const ChildResult result = RunChild(ViewCommandLine({"--help"}), Dir());
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.out.starts_with(
-      "Usage: kestra-view [--html | --png OUT.png] [--bbs-name NAME] [--color=WHEN] FILE\n"))
-      << result.out;
+  EXPECT_EQ(result.out, kViewHelp);
   EXPECT_EQ(result.err, "");
 }
 
