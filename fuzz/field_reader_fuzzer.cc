@@ -2,8 +2,8 @@
 // the reading rules. The bytes reach the reader through a socket that hands them over in
 // chunks chosen by the input, so lines and fields straddle every kind of refill.
 //
-// Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField, AtEnd, ReadOddLine,
-// or a line taken from BufferedBytes where its contract allows it, else ReadLine), then the
+// Input: flags byte, op count byte, that many op bytes (ReadLine, ReadField, AtEnd, or a line
+// taken from BufferedBytes where its contract allows it, else ReadLine), then the
 // file's bytes. Flags: bits 0-1 pick the chunk size (1, 7, 512 or 32,768 bytes), bit 2 puts
 // 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit, bit 3
 // reads by an editor's line ends (AcceptEditorLineEnds, as for KESTRA.DAT and KESTRA.EXC),
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (editor) reader.AcceptEditorLineEnds();
     for (size_t step = 0; step < 4 * bytes.size() + 8; ++step) {
       int op = ops.empty() ? static_cast<int>(step % 2)
-                           : static_cast<unsigned char>(ops[step % ops.size()]) % 5;
-      if (editor && op == 4) op = 0;
+                           : static_cast<unsigned char>(ops[step % ops.size()]) % 4;
+      if (editor && op == 3) op = 0;
       if (op == 2) {
         if (reader.AtEnd() != model.AtEnd()) Mismatch("AtEnd", step);
         continue;
@@ -118,11 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         if (op == 0) got = std::string(reader.ReadLine());
         if (op == 1) got = std::string(reader.ReadField());
-        if (op == 3) got = std::string(reader.ReadOddLine());
-        if (op == 4) got = TakeBufferedLine(reader);
+        if (op == 3) got = TakeBufferedLine(reader);
       } catch (const kestra::RunFailure&) {
       }
-      static const char* const kNames[] = {"ReadLine", "ReadField", "", "ReadOddLine",
+      static const char* const kNames[] = {"ReadLine", "ReadField", "",
                                            "a line taken from BufferedBytes"};
       if (got != expected) Mismatch(kNames[op], step);
       if (!got) break;

@@ -194,14 +194,11 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
   bool inCall = false;
   for (;;) {
     ThrowIfStopped();
-    const std::string_view buffered = log.BufferedBytes();
+    const CompanionBlock<LineMasks> held = log.BufferedBlock(blocks);
     size_t walked = 0;
-    if (!buffered.empty()) {
-      const size_t from = log.BufferedOffset();
-      const char* buffer = buffered.data() - from;
-      const LineMasks* masks = blocks.Complete(log.BufferSlot());
+    if (!held.empty()) {
       try {
-        walked = walkLines(buffer, masks, from, from + buffered.size(), inCall, visitor);
+        walked = walkLines(held.block, held.work, held.from, held.end, inCall, visitor);
       } catch (...) {
         HoldNames();
         throw;
@@ -213,7 +210,7 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
       log.SkipBuffered(walked);
       if (log.AtEnd()) return;
     }
-    inCall = ScanLine(log.ReadOddLine(), inCall);
+    inCall = ScanLine(log.ReadLine(), inCall);
     HoldNames();
     if (log.AtEnd()) return;
   }

@@ -13,7 +13,7 @@
 
 namespace kestra {
 
-class ClassifiedBlocks final : public BlockCompanion {
+class ClassifiedBlocks final : public BlockCompanionOf<LineMasks> {
  public:
   // Classifies with the classifier of path (not Line), which the processor must run.
   explicit ClassifiedBlocks(ScanPath path);
@@ -23,7 +23,7 @@ class ClassifiedBlocks final : public BlockCompanion {
 
   // The masks of the block in the reader's buffer slot, from its first byte, once every piece
   // is done (the pieces not yet taken are done here).
-  const LineMasks* Complete(int slot);
+  const LineMasks* Complete(int slot) override;
 
  private:
   // The classifying of one buffer's block, a piece at a time: each piece is taken by one thread.

@@ -1,6 +1,7 @@
 // Work on every block a FieldReader reads, shared between the thread that reads it and the
 // caller: a block read ahead is begun on the read-ahead thread, which then works on it while the
-// caller finishes the block before, and the caller does what is left when it takes the block.
+// caller finishes the block before, and the caller does what is left when it takes the block
+// (FieldReader::BufferedBlock, which hands out the block with the finished work).
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,32 @@ class BlockCompanion {
   virtual ~BlockCompanion() = default;
   // Notes the block bytes[0, size), held in the reader's buffer slot (0 or 1), before it is
   // handed out; the bytes that may be read around BufferedBytes may be read around it. Never
-  // for the slot whose block the caller holds. Throws nothing.
+  // for a slot whose block the caller holds or the read-ahead thread still works on. Throws
+  // nothing.
   virtual void Begin(int slot, const char* bytes, size_t size) = 0;
   // Works on the block of slot begun last, on the read-ahead thread, after the block was handed
   // out: the caller may be working on it too. Throws nothing.
   virtual void Help(int slot) = 0;
+};
+
+// A companion whose work on a block is a Work, which the caller takes with the block.
+template <typename Work>
+class BlockCompanionOf : public BlockCompanion {
+ public:
+  // The finished work on the block of slot, on the caller's thread: what the read-ahead thread
+  // has not done is done here, and its last piece is waited for.
+  virtual const Work* Complete(int slot) = 0;
+};
+
+// The bytes of a block the caller has not yet taken, [from, end) of block, and the companion's
+// finished work on the whole block; empty (from == end) once the data has ended.
+template <typename Work>
+struct CompanionBlock {
+  const char* block = nullptr;
+  size_t from = 0;
+  size_t end = 0;
+  const Work* work = nullptr;
+  bool empty() const { return from == end; }
 };
 
 }  // namespace kestra

@@ -1,16 +1,64 @@
 // The read-ahead thread: a mutex and a condition variable hand one read at a time from the
-// caller to the thread and its result back. Each side sleeps on the condition variable until
-// the other has set what it waits for, and notifies while it holds the mutex, so that no wake-up
-// is lost between the test and the sleep.
+// caller to the thread and its result back. Every field of the hand-over is read and written
+// with the mutex held; a side notifies while it holds it, so that no wake-up is lost between the
+// test and the sleep. A block moves in well under a millisecond and the caller works through one
+// in about as long, so a waiting side first looks for a change for a while (a counter that each
+// change moves on) and only then sleeps: waking a sleeping thread costs the waker a system call
+// and the sleeper a wake-up that, on a virtual machine, take longer than the look (with sleeping
+// alone, 6 to 8 % more time on the bench's logs of short calls).
 #include "textio/block_read_ahead.h"
 
 #include <cassert>
 
+#include "base/busy_wait.h"
+
 namespace kestra {
 
-bool BlockReadAhead::Pays() {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The caller's wait is for a read already under way; the thread's, for the caller to get
+// through a block.
+constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
+constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
+constexpr int kLooksBetweenClockReads = 256;
+
+int Processors() {
   static const int processors = platform::ProcessorsForThisProcess();
-  return processors >= 2;
+  return processors;
+}
+
+}  // namespace
+
+bool BlockReadAhead::Pays() { return Processors() >= 2; }
+
+template <typename Ready>
+void BlockReadAhead::Await(std::unique_lock<std::mutex>& lock, Clock::duration looking,
+                           Ready ready) {
+  if (ready()) return;
+  // Looking pays only where each side has a processor of its own, with some to spare; elsewhere
+  // a looking thread takes the others' time.
+  if (Processors() >= 4) {
+    const Clock::time_point until = Clock::now() + looking;
+    do {
+      const unsigned seen = changes_.load(std::memory_order_relaxed);
+      lock.unlock();
+      for (int look = 0;
+           look < kLooksBetweenClockReads && changes_.load(std::memory_order_relaxed) == seen;
+           ++look) {
+        EaseBusyWait();
+      }
+      lock.lock();
+      if (ready()) return;
+    } while (Clock::now() < until);
+  }
+  changed_.wait(lock, ready);
+}
+
+void BlockReadAhead::Post() {
+  changes_.fetch_add(1, std::memory_order_relaxed);
+  changed_.notify_all();
 }
 
 BlockReadAhead::~BlockReadAhead() {
@@ -18,7 +66,7 @@ BlockReadAhead::~BlockReadAhead() {
   {
     const std::lock_guard lock(mutex_);
     quit_ = true;
-    changed_.notify_all();
+    Post();
   }
   thread_.join();
 }
@@ -34,7 +82,7 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
     slot_ = slot;
     read_ = false;
     asked_ = true;
-    changed_.notify_all();
+    Post();
   }
   if (!thread_.joinable()) thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
 }
@@ -42,7 +90,7 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
 int BlockReadAhead::Finish(size_t& done) {
   assert(busy_ && "a read was started");
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return read_; });
+  Await(lock, kCallerLooks, [this] { return read_; });
   busy_ = false;
   done = done_;
   return error_;
@@ -51,13 +99,13 @@ int BlockReadAhead::Finish(size_t& done) {
 void BlockReadAhead::AwaitHelpDone() {
   assert(!busy_ && "the read was finished");
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !working_; });
+  Await(lock, kCallerLooks, [this] { return !working_; });
 }
 
 void BlockReadAhead::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return asked_ || quit_; });
+    Await(lock, kThreadLooks, [this] { return asked_ || quit_; });
     if (quit_) return;
     asked_ = false;
     working_ = true;
@@ -75,7 +123,7 @@ void BlockReadAhead::Serve() {
     error_ = error;
     done_ = done;
     read_ = true;
-    changed_.notify_all();
+    Post();
     if (helped == nullptr) {
       working_ = false;
       continue;
@@ -85,7 +133,7 @@ void BlockReadAhead::Serve() {
     lock.lock();
     // Cleared only after Help has returned: until then the thread may still touch the block.
     working_ = false;
-    changed_.notify_all();
+    Post();
   }
 }
 

@@ -3,6 +3,8 @@
 // a time, into a buffer the caller names and leaves alone until it is finished.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -43,6 +45,13 @@ class BlockReadAhead {
 
  private:
   void Serve();
+  // Returns, with lock held, once ready() holds: looking for a change for up to looking first
+  // (where looking pays), then asleep on changed_.
+  template <typename Ready>
+  void Await(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::duration looking,
+             Ready ready);
+  // Tells the other side that the state changed; with mutex_ held.
+  void Post();
 
   platform::FileHandle file_;
   bool busy_ = false;  // the caller's own: StartRead called, Finish not yet
@@ -61,6 +70,8 @@ class BlockReadAhead {
   bool quit_ = false;
   int error_ = 0;
   size_t done_ = 0;
+  // Counts the changes, for a side that looks for one before it sleeps.
+  std::atomic<unsigned> changes_{0};
   std::thread thread_;
 };
 

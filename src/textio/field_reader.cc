@@ -23,8 +23,7 @@ constexpr std::string_view kLineTooLong = "line longer than 32767 bytes";
 static_assert(kMaxValueLength == 32767);
 
 // A buffer: the look-behind, a block, and room after it for the reads past its end.
-constexpr size_t kStorageBytes =
-    kBufferedLookBehind + kReadBlockSize + std::max(kLineBytePadding, kBufferedLookAhead);
+constexpr size_t kStorageBytes = kBufferedLookBehind + kReadBlockSize + kBufferedLookAhead;
 
 }  // namespace
 
@@ -35,8 +34,7 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
       channel_(channel),
       watcher_(watcher),
       storage_(std::make_unique<char[]>(kStorageBytes)),
-      buffer_(storage_.get() + kBufferedLookBehind),
-      lineEnds_(new uint32_t[kIndexSpan + 4]) {
+      buffer_(storage_.get() + kBufferedLookBehind) {
   platform::FileInfo info;
   if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
     waitsForData_ = platform::UseWithoutWaiting(file_) == 0;
@@ -81,7 +79,6 @@ bool FieldReader::Refill() {
     if (got == 0) return false;
     pos_ = 0;
     end_ = got;
-    nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
     if (byteOrderMarkPending_) {
       utf16_ = LooksLikeUtf16(std::string_view(buffer_, end_));
       SkipByteOrderMark();
@@ -175,45 +172,18 @@ void FieldReader::Append(char byte) {
   value_.push_back(byte);
 }
 
-std::string_view FieldReader::ReadLineUnindexed() {
+std::string_view FieldReader::ReadLine() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
     if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
-  // Index the next stretch of the buffer once the line ends indexed so far are read. A CR that
-  // is the buffer's last byte is left out: its LF may be in the next block.
-  if (nextLineEnd_ == lineEndCount_) {
-    const size_t from = std::max(indexedTo_, pos_);
-    if (from + 1 < end_) {
-      const LineEndIndex index =
-          IndexLineEnds(buffer_, from, std::min(end_ - 1, from + kIndexSpan), lineEnds_.get());
-      nextLineEnd_ = 0;
-      lineEndCount_ = index.count;
-      plainUntil_ = index.plainUntil;
-      indexedTo_ = index.plainUntil == from ? from + 1 : index.plainUntil;
-    }
-    if (nextLineEnd_ < lineEndCount_) return ReadLine();
-  }
-  const std::string_view line = ReadLineByRules();
-  // Keep the index ahead of the read position.
-  while (nextLineEnd_ < lineEndCount_ && lineEnds_[nextLineEnd_] < pos_) ++nextLineEnd_;
-  return line;
-}
-
-std::string_view FieldReader::ReadOddLine() {
-  if (editorLineEnds_) return ReadEditorLine();
-  if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) FailPastEnd();
-    PushBack();
-  }
-  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   return ReadLineByRules();
 }
 
-// A line that holds a NUL, an LF or a Ctrl-Z, or whose CR is not in the buffer: the byte
-// rules one by one, a line without any of the four special bytes before its CR still
-// returned in place.
+// The byte rules: one search for the line's first NUL, LF, CR or Ctrl-Z. A line ended by a CR
+// in the buffer with none of the others before it is returned in place; any other is built
+// byte by byte.
 std::string_view FieldReader::ReadLineByRules() {
   const char* start = buffer_ + pos_;
   const char* stop = buffer_ + end_;
@@ -264,8 +234,6 @@ std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
 }
 
 std::string_view FieldReader::ReadField() {
-  // Fields move the read position byte by byte; the next line is indexed afresh.
-  nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
   if (byte == kEnd) FailPastEnd();

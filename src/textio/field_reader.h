@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cassert>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,21 +46,7 @@ class FieldReader {
   // end of data, when the line is longer than kMaxValueLength or when the file cannot be read.
   // A stop signal throws RunStopped at the next block read or while a slow file is waited for.
   // The view stays valid until the next call on this reader.
-  std::string_view ReadLine() {
-    // The usual line: its CR is the next one indexed (the index stays ahead of the read
-    // position and stops short of the buffer's last byte), nothing but plain bytes stand
-    // before it (the index does not look at a line's first byte). It is returned in place.
-    if (nextLineEnd_ < lineEndCount_) {
-      const size_t cr = lineEnds_[nextLineEnd_];
-      if (cr < plainUntil_ && cr - pos_ <= kMaxValueLength && !IsOddFirstByte(buffer_[pos_])) {
-        ++nextLineEnd_;
-        const std::string_view line(buffer_ + pos_, cr - pos_);
-        pos_ = cr + 1 + (buffer_[cr + 1] == '\n');
-        return line;
-      }
-    }
-    return ReadLineUnindexed();
-  }
+  std::string_view ReadLine();
 
   // One comma- or line-separated field, blanks and enclosing quotes removed. Throws RunFailure
   // when only spaces remain before the end of data, or as ReadLine does.
@@ -91,22 +76,22 @@ class FieldReader {
   // From now on every block read is begun with companion, the block held now at once. The
   // reader owns it. Once for a reader.
   void SetCompanion(std::unique_ptr<BlockCompanion> companion);
-  // Which of the reader's two buffers holds BufferedBytes (0 or 1), and how far into it they
-  // start: the companion's work for them is that of this slot, from this offset on.
-  int BufferSlot() const { return slot_; }
-  size_t BufferedOffset() const { return pos_; }
+
+  // BufferedBytes with the block they are in and companion's finished work on it. companion
+  // must be the one given to SetCompanion.
+  template <typename Work>
+  CompanionBlock<Work> BufferedBlock(BlockCompanionOf<Work>& companion) {
+    assert(&companion == companion_.get() && "the reader's own companion");
+    if (atEnd_ || pos_ == end_) return {};
+    return CompanionBlock<Work>{buffer_, pos_, end_, companion.Complete(slot_)};
+  }
 
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
   void SkipBuffered(size_t count) {
     assert(count <= end_ - pos_ && "only bytes that are buffered");
     pos_ += count;
-    nextLineEnd_ = lineEndCount_ = indexedTo_ = plainUntil_ = 0;
   }
-
-  // ReadLine without indexing the buffer ahead: the same line, the same failures. For a caller
-  // that takes the usual lines from BufferedBytes and reads only the odd one here.
-  std::string_view ReadOddLine();
 
   // Releases the file. Throws RunFailure when the platform reports a failure.
   void Close();
@@ -126,16 +111,7 @@ class FieldReader {
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kBlockSize = kReadBlockSize;
-  // Bytes of the buffer indexed for line ends at a time.
-  static constexpr size_t kIndexSpan = size_t{16} * 1024;
-
   static constexpr char kCtrlZ = 26;
-
-  // A NUL, an LF or a Ctrl-Z, which a line cannot begin with and still be read in place.
-  static bool IsOddFirstByte(char byte) {
-    return static_cast<unsigned char>(byte) <= kCtrlZ &&
-           (byte == 0 || byte == '\n' || byte == kCtrlZ);
-  }
 
   // True when the next byte is in the buffer and is not the Ctrl-Z that ends the data.
   bool HasPlainByte() const { return !atEnd_ && pos_ < end_ && buffer_[pos_] != kCtrlZ; }
@@ -156,7 +132,6 @@ class FieldReader {
   [[noreturn]] void Fail(std::string_view reason) const;
   // A read that finds no byte before the end of the data: of an empty file, or past the end.
   [[noreturn]] void FailPastEnd() const;
-  std::string_view ReadLineUnindexed();
   std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
   // The rules of AcceptEditorLineEnds (field_reader_editor.cc).
@@ -181,12 +156,6 @@ class FieldReader {
   size_t end_ = 0;
   bool atEnd_ = false;
   std::string value_;
-  // Offsets of the CRs of buffer_[.., plainUntil_) not yet read past; see IndexLineEnds.
-  std::unique_ptr<uint32_t[]> lineEnds_;
-  size_t nextLineEnd_ = 0;
-  size_t lineEndCount_ = 0;
-  size_t indexedTo_ = 0;
-  size_t plainUntil_ = 0;
   bool editorLineEnds_ = false;
   int lineEndsRead_ = 0;
   bool byteOrderMarkPending_ = false;

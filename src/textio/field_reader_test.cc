@@ -48,7 +48,7 @@ std::string TakeBufferedLine(FieldReader& reader) {
   return std::string(reader.ReadLine());
 }
 
-// Runs reads given as letters (F ReadField, L ReadLine, O ReadOddLine, B a line taken from
+// Runs reads given as letters (F ReadField, L ReadLine, B a line taken from
 // BufferedBytes where it may be, E AtEnd) and lists what each gave: the value, "true" or
 // "false", or "<fail>" after which nothing more is read.
 std::vector<std::string> Reads(std::string_view bytes, std::string_view operations,
@@ -60,7 +60,6 @@ std::vector<std::string> Reads(std::string_view bytes, std::string_view operatio
     try {
       if (operation == 'F') results.emplace_back(reader.ReadField());
       if (operation == 'L') results.emplace_back(reader.ReadLine());
-      if (operation == 'O') results.emplace_back(reader.ReadOddLine());
       if (operation == 'B') results.emplace_back(TakeBufferedLine(reader));
       if (operation == 'E') results.emplace_back(reader.AtEnd() ? "true" : "false");
     } catch (const RunFailure&) {
@@ -552,9 +551,9 @@ TEST(FieldReaderTest, AWaitForAPipeTellsTheWatcherAndEndsAtAStop) {
 }
 #endif
 
-TEST(FieldReaderTest, LinesTakenInPlaceOrReadOddlyMatchReadLine) {
-  // The same text read with ReadLine, with ReadOddLine and with lines taken from BufferedBytes,
-  // each alone and mixed with the others and with fields.
+TEST(FieldReaderTest, LinesTakenInPlaceMatchReadLine) {
+  // The same text read with ReadLine and with lines taken from BufferedBytes, each alone and
+  // mixed with the other and with fields.
   uint32_t random = 777;
   const auto next = [&random] { return (random = random * 1103515245 + 12345) >> 16; };
   static const char kOdd[] = {'\0', '\n', '\r', '\t', '\x1a'};
@@ -573,21 +572,17 @@ TEST(FieldReaderTest, LinesTakenInPlaceOrReadOddlyMatchReadLine) {
       }
     }
     std::string lines;
-    std::string odd;
     std::string taken;
     std::string mixed;
     for (int i = 0; i < 40000; ++i) {
       lines += "LE";
-      odd += "OE";
       taken += "BE";
-      mixed += "LOBF"[next() % 4];
+      mixed += "LBF"[next() % 3];
       mixed += 'E';
     }
     const Results expected = Reads(bytes, lines);
-    EXPECT_TRUE(Reads(bytes, odd) == expected) << "odd byte every " << oddEvery;
     EXPECT_TRUE(Reads(bytes, taken) == expected) << "odd byte every " << oddEvery;
     std::string mixedModel = mixed;
-    std::replace(mixedModel.begin(), mixedModel.end(), 'O', 'L');
     std::replace(mixedModel.begin(), mixedModel.end(), 'B', 'L');
     EXPECT_TRUE(Reads(bytes, mixed) == Reads(bytes, mixedModel)) << "odd byte every " << oddEvery;
   }
