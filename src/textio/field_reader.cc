@@ -237,11 +237,9 @@ std::string_view FieldReader::ReadField() {
     int pairedByte = kEnd;
     for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
       if (byte != 0) Append(static_cast<char>(byte));
-      if (byte == pairedByte) {
-        pairedByte = kEnd;
-      } else if (EndsLine(byte)) {
+      if (byte != pairedByte && EndsLine(byte)) {
         ++lineEndsRead_;
-        pairedByte = byte == kCr ? kLf : kCr;
+        pairedByte = static_cast<unsigned char>(byte == kCr ? kLf : kCr);
       } else {
         pairedByte = kEnd;
       }
