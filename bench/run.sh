@@ -186,6 +186,31 @@ time_shape() {
   fi
 }
 
+# time_report_alone NAME LABEL WC GREP: $runs rounds of what putting the report of NAME in place
+# takes alone, without reading a log: writing as many bytes in 256 KiB blocks beside it,
+# flushing them to the disk and renaming the file over a copy of the report (whose blocks the
+# rename frees, as kestra's frees the last report's), a few shell commands' starts included.
+time_report_alone() {
+  local name=$1 label=$2 w=$3 g=$4 dir=$scratch/$1/DISPLAY bytes f i
+  bytes=$(stat -c %s "$dir/NEWUP.BBS")
+  local f_times=()
+  for ((i = 1; i <= runs; i++)); do
+    cp "$dir/NEWUP.BBS" "$dir/alone.old"
+    sync "$dir/alone.old"
+    "$measure" --chdir "$dir" --result "$scratch/measure.txt" -- sh -c \
+      "dd if=/dev/zero of=alone.new bs=256K count=$bytes iflag=count_bytes status=none &&
+       sync alone.new && mv alone.new alone.old"
+    read -r secs rss_kib status < "$scratch/measure.txt"
+    [[ $status == 0 ]] || fail "putting a file of the $label report's size in place failed"
+    f_times+=("$secs")
+  done
+  rm -f "$dir/alone.old"
+  f=$(median "${f_times[@]}")
+  alone=$f
+  say "$label: the report alone ($bytes bytes written, flushed, renamed over the last), median" \
+    "of $runs: ${f}s, $(ratio "$f" "$w") times wc -l, $(ratio "$f" "$g") times grep -c UPLOADED"
+}
+
 time_shape big "1 GiB usual" small
 big_rss=("${shape_rss[@]}")
 time_shape short "1 GiB short-call" small

@@ -243,12 +243,15 @@ run_resized() {
   echo "ok: repainted after shrinking to 60 x 20 and growing back to 80 x 25"
 }
 
-# Stops the run in the pane with SIGTERM or Ctrl-C (how), and sets expected_status to the exit
+# Stops the run in the pane with SIGTERM, SIGHUP or Ctrl-C (how), and sets expected_status to the exit
 # status a shell shows for that stop.
 stop_kestra() {
   if [[ $1 == SIGTERM ]]; then
     kill -TERM "$(cat "$scratch/pid")"
     expected_status=143
+  elif [[ $1 == SIGHUP ]]; then
+    kill -HUP "$(cat "$scratch/pid")"
+    expected_status=129
   else
     tmux_ send-keys -t kestra C-c
     expected_status=130
@@ -256,8 +259,8 @@ stop_kestra() {
 }
 
 # Stops the run in its first closing pause, once the report is in place: SIGTERM sent to
-# kestra, or Ctrl-C typed in the pane (SIGINT from the terminal driver, which must still reach
-# the run's own handler). The pause ends at once and the run ends as finished: exit status 0,
+# kestra, SIGHUP, or Ctrl-C typed in the pane (SIGINT from the terminal driver, which must still
+# reach the run's own handler). The pause ends at once and the run ends as finished: exit status 0,
 # the summary line, nothing logged.
 run_stopped() {
   local how=$1 expected_status
@@ -499,6 +502,7 @@ case $test_case in
     ;;
   sigterm-in-closing-pause) run_stopped SIGTERM ;;
   ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
+  sighup-in-closing-pause) run_stopped SIGHUP ;;
   sigterm-in-log) run_stopped_in_log ;;
   background-run) run_in_background ;;
   under-timeout) run_under_timeout ;;

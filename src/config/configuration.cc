@@ -70,8 +70,8 @@ void WarnAboutSlots(const Configuration& configuration,
   };
   if (slots[0].empty() && !filled(1).empty()) {
     Warn(warnings, spots[0].line,
-         std::string(EmptyFieldName(spots[0])) +
-             ", so the first log looked for is 'ACTIVITY.', with no extension");
+         std::string(EmptyFieldName(spots[0])) + ", so the first log looked for is '" +
+             std::string(kActivityLogPrefix) + "', with no extension");
   }
   for (int i = 1; i < read; ++i) {
     if (!slots[static_cast<size_t>(i)].empty()) continue;

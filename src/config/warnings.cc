@@ -58,12 +58,16 @@ std::string_view WhereAfter(const FieldSpot& spot) {
 
 std::string Listed(std::string_view one, std::string_view many,
                    const std::vector<std::string>& items) {
+  // A long list names its first few and counts the rest.
+  constexpr size_t kNamed = 5;
+  const size_t named = items.size() > kNamed + 1 ? kNamed : items.size();
   std::string text(items.size() == 1 ? one : many);
   if (!text.empty()) text += ' ';
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < named; ++i) {
     if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
     text += items[i];
   }
+  if (named < items.size()) text += " and " + std::to_string(items.size() - named) + " more";
   return text;
 }
 

@@ -69,7 +69,8 @@ std::string_view EmptyFieldName(const FieldSpot& spot);
 std::string_view WhereAfter(const FieldSpot& spot);
 
 // The items named in a sentence: "area 9", "areas 9 and 14", "areas 9, 14 and 20" for the
-// nouns "area" and "areas"; the noun is left out when empty.
+// nouns "area" and "areas"; the noun is left out when empty. Of more than six items the first
+// five are named and the rest counted: "areas 1, 2, 3, 4, 5 and 9 more".
 std::string Listed(std::string_view one, std::string_view many,
                    const std::vector<std::string>& items);
 

@@ -42,7 +42,7 @@ class CallScanner {
   class Visitor;
 
   // One line read in the state inCall (SeekingHeader when false), examined as the scan examines
-  // every line, with a turn of the spinner first when seeking; answers the state after it. The
+  // every line, with a turn of the spinner first when seeking; returns the state after it. The
   // caller's names and the held file name may be left as views into line: HoldNames copies
   // them before the line's bytes go.
   bool ScanLine(std::string_view line, bool inCall);

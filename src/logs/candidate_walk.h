@@ -54,7 +54,7 @@ inline size_t After(const char* data, size_t cr) { return cr + 1 + (data[cr + 1]
 //   Examine(line, inCall, passedLines): passedLines lines not handed on, read in the state
 //     inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line in a
 //     call), then a line that may matter, read in the state inCall, to be examined as the
-//     line-by-line scan would; answers whether the scan is in a call after it. May throw: the
+//     line-by-line scan would; returns whether the scan is in a call after it. May throw: the
 //     walk then ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a
 //     count that is not 0), read in the state inCall.

@@ -26,6 +26,8 @@ void ClassifiedBlocks::Begin(int slot, const char* bytes, size_t size) {
   job.bytes = bytes;
   job.blocks = (size + kClassifiedBlock - 1) / kClassifiedBlock;
   job.pieces = (job.blocks + kPieceBlocks - 1) / kPieceBlocks;
+  // Relaxed: the other thread sees the job only through the reader's hand-over (a mutex) or on
+  // the thread that began it.
   job.nextPiece.store(0, std::memory_order_relaxed);
   job.piecesDone.store(0, std::memory_order_relaxed);
 }
@@ -34,6 +36,7 @@ void ClassifiedBlocks::Help(int slot) { WorkOn(jobs_[slot]); }
 
 void ClassifiedBlocks::WorkOn(Job& job) {
   for (;;) {
+    // Relaxed: the counter only hands each piece number to one thread; it publishes nothing.
     const size_t piece = job.nextPiece.fetch_add(1, std::memory_order_relaxed);
     if (piece >= job.pieces) return;
     const size_t first = piece * kPieceBlocks;
@@ -42,6 +45,7 @@ void ClassifiedBlocks::WorkOn(Job& job) {
     if (piece > 0) carries = LineCarriesAt(job.bytes, start);
     classify_(job.bytes + start, std::min(kPieceBlocks, job.blocks - first),
               job.masks.get() + first, carries);
+    // Release: the piece's masks are written before it counts as done.
     job.piecesDone.fetch_add(1, std::memory_order_release);
   }
 }
@@ -49,6 +53,7 @@ void ClassifiedBlocks::WorkOn(Job& job) {
 const LineMasks* ClassifiedBlocks::Complete(int slot) {
   Job& job = jobs_[slot];
   // A block the scan walks again (after a line read by the reader's rules) is done already.
+  // Acquire: the masks of the pieces counted are read after they were written.
   if (job.piecesDone.load(std::memory_order_acquire) < job.pieces) {
     WorkOn(job);
     // The other thread's last piece, a few microseconds at most.

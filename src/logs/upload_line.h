@@ -61,9 +61,9 @@ inline bool MayHoldUploadedWord(std::string_view line) {
   return (pairs(19) | (pairs(27) & firstTwo)) != 0;
 }
 
-// Examines a line read inside a call: an upload outside the excluded areas answers Recorded
+// Examines a line read inside a call: an upload outside the excluded areas returns Recorded
 // with its file name in heldFileName (a line without the "[" before the name keeps the name
-// held from the call's earlier upload); one inside them answers AreaExcluded.
+// held from the call's earlier upload); one inside them returns AreaExcluded.
 // heldFileName is a std::string, or a std::string_view that is then left pointing into line.
 template <typename HeldName>
 inline LineVerdict ExamineActivityLine(std::string_view line, const ExclusionTable& exclusions,

@@ -244,9 +244,12 @@ std::string_view FieldReader::ReadField() {
     int pairedByte = kEnd;
     for (byte = TakeByte(); byte != kEnd && byte != kQuote; byte = TakeByte()) {
       if (byte != 0) Append(static_cast<char>(byte));
-      const bool newLine = byte != pairedByte && EndsLine(byte);
-      if (newLine) ++lineEndsRead_;
-      pairedByte = newLine ? '\r' + '\n' - byte : kEnd;  // the other of CR and LF
+      if (byte != pairedByte && EndsLine(byte)) {
+        ++lineEndsRead_;
+        pairedByte = static_cast<unsigned char>(byte == kCr ? kLf : kCr);
+      } else {
+        pairedByte = kEnd;
+      }
     }
     if (byte == kQuote) {
       byte = TakeByte();
