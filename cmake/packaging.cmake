@@ -3,7 +3,7 @@
 # sysop writes), the README, the licence, a Debian copyright file and changelog, the example BBS
 # directory and the nightly-run examples, and the bash completions. The Windows build makes a
 # zip instead (`cpack -G ZIP`): the programs, the README, the licence, the man pages as plain
-# text and the example BBS directory.
+# text, the example BBS directory and the Windows nightly-run examples.
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
@@ -47,8 +47,9 @@ add_custom_target(kestra_docs ALL DEPENDS ${gzippedDocs})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${changelog}
         DESTINATION ${kestraDocDir})
+# The Windows examples go in the Windows zip only.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${kestraDocDir}/examples
-        PATTERN "*.in" EXCLUDE)
+        PATTERN "*.in" EXCLUDE PATTERN windows EXCLUDE)
 
 # The nightly-run examples name kestra where it is installed. They are made when installing, so
 # that `cmake --install build --prefix DIR` names DIR/bin/kestra, and cpack /usr/bin/kestra.

@@ -9,3 +9,21 @@ function(kestra_unit_tests name)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} kestra_test_support GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# kestra_test_program(VAR TARGET): in VAR, what a test starts to run the built TARGET: the program
+# itself, or in a cross build with an emulator (QEMU for the ARM build) a script that runs it
+# under the emulator, so that test scripts and the tests that fork and exec start it as they
+# start any program (with exec, so the process they signal and wait for is the program's).
+function(kestra_test_program var target)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set(script ${CMAKE_BINARY_DIR}/emulated/${target})
+    file(GENERATE OUTPUT ${script}
+         CONTENT "#!/bin/sh\nexec ${emulator} '$<TARGET_FILE:${target}>' \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                          WORLD_READ WORLD_EXECUTE)
+    set(${var} ${script} PARENT_SCOPE)
+  else()
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,6 +1,8 @@
 # The Windows zip, kestra-<version>-windows-x64.zip, from `cpack -G ZIP` in the cross build: one
-# folder holding kestra.exe, kestra-view.exe, README.md, LICENSE, the man pages as text (made by
-# mandoc at build time, CR LF line ends for Notepad) and examples\bbs.
+# folder of that name holding kestra.exe, kestra-view.exe, README.md, LICENSE, the man pages as
+# text (made by mandoc at build time), examples\bbs and examples\windows (the nightly run's
+# batch file and the schtasks line that schedules it). The text files have CR LF line ends, for
+# Notepad and cmd; the example BBS's files are DOS files with CR LF already.
 
 find_program(KESTRA_MANDOC mandoc REQUIRED)
 find_program(KESTRA_COL col REQUIRED)
@@ -26,11 +28,26 @@ foreach(page ${manPages})
                      VERBATIM)
   list(APPEND textPages ${text})
 endforeach()
-add_custom_target(kestra_docs ALL DEPENDS ${textPages})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${textPages}
+# The other text files, with CR LF line ends.
+set(crlfTexts)
+foreach(file README.md LICENSE examples/windows/kestra-nightly.bat
+             examples/windows/schedule-nightly.bat)
+  set(text ${PROJECT_BINARY_DIR}/zip/${file})
+  add_custom_command(OUTPUT ${text}
+                     COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${file} -DOUT=${text}
+                             -P ${CMAKE_CURRENT_LIST_DIR}/crlf_text.cmake
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${file} ${CMAKE_CURRENT_LIST_DIR}/crlf_text.cmake
+                     COMMENT "Writing ${file} with CR LF line ends"
+                     VERBATIM)
+  list(APPEND crlfTexts ${text})
+endforeach()
+add_custom_target(kestra_docs ALL DEPENDS ${textPages} ${crlfTexts})
+
+install(FILES ${PROJECT_BINARY_DIR}/zip/README.md ${PROJECT_BINARY_DIR}/zip/LICENSE ${textPages}
         DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs DESTINATION examples)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/zip/examples/windows DESTINATION examples)
 
 set(CPACK_PACKAGE_NAME kestra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

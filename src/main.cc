@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
   // Written once the terminal is given back, so that they stay on the screen.
   const std::string errors = kestra::WarningLines(outcome.warnings) + kestra::ErrorLines(outcome);
   if (!errors.empty()) Print(stderr, errors);
-  // A signal that came when nothing was left to poll it still ends the process as it would.
+  // A signal that came when nothing was left to poll it still ends the process as it would,
+  // unless the report was already in place: then the run has finished.
   const int stopped = outcome.stopSignal != 0 ? outcome.stopSignal : kestra::stopSignal.load();
-  if (stopped != 0) kestra::EndAsSignal(stopped);
+  if (stopped != 0 && !outcome.finished) kestra::EndAsSignal(stopped);
   const int status = kestra::ExitStatus(outcome);
   if (status == 0 && kestra::platform::StandardOutputIsInteractive()) {
     Print(stdout, kestra::SummaryLine(outcome));

@@ -28,8 +28,9 @@ printf '%s\n' "PS1='$ '" "source '$completions/kestra'" "source '$completions/ke
 tmux -S "$socket" new-session -d -x 100 -y 5 \
   "env -i HOME='$scratch' TERM=xterm PATH='$PATH' INPUTRC=/dev/null bash --noprofile --rcfile '$scratch/rc' -i"
 
-# The pane's last line that is not empty.
-prompt_line() { tmux -S "$socket" capture-pane -p | grep -v '^$' | tail -n 1; }
+# The pane's last line that is not empty; nothing while the pane is still blank (bash has not
+# drawn its first prompt yet), which is no failure under set -e.
+prompt_line() { tmux -S "$socket" capture-pane -p | { grep -v '^$' || true; } | tail -n 1; }
 
 # Waits up to 5 s for the line to read $1.
 expect_line() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end: the built kestra on the shipped example BBS directory, as a nightly event runs
-# it (output not a terminal, arguments given and ignored): exit status 0, nothing on standard
-# output, the report with the expected uploads and no error log; then a failed run.
+# End-to-end: the built kestra on the shipped example BBS directory: kestra --check finds
+# nothing to warn about and changes nothing; then a run as a nightly event runs it (output not
+# a terminal, arguments given and ignored): exit status 0, nothing on standard output or
+# error, the report with the expected uploads and no error log; then a failed run.
 set -euo pipefail
 kestra=$1
 examples=$2
@@ -11,6 +12,25 @@ cp -r "$examples"/. "$work"
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# kestra --check on the example: nothing to warn about, exit status 0, and the directory as it
+# was, byte for byte and by modification time.
+stat --format="%n %s %.9Y" . ./* > "$work.before"
+md5sum ./* > "$work.sums"
+check_status=0
+"$kestra" --check > "$work.check" 2> "$work.check_err" < /dev/null || check_status=$?
+[ "$check_status" = 0 ] || fail "--check: exit status $check_status: $(cat "$work.check")"
+[ ! -s "$work.check_err" ] || fail "--check: standard error: $(cat "$work.check_err")"
+expected_check=$(printf '%s\n' \
+  'Left out: (Area 9) (Area 14)' \
+  'Report: NEWUP.BBS' \
+  "Log 1: ACTIVITY.001, $(wc -c < ACTIVITY.001) bytes" \
+  "Log 2: ACTIVITY.002, $(wc -c < ACTIVITY.002) bytes" \
+  'A run would write the report.')
+[ "$(cat "$work.check")" = "$expected_check" ] || fail "--check printed: $(cat "$work.check")"
+stat --format="%n %s %.9Y" . ./* | cmp -s - "$work.before" || fail "--check changed the directory"
+md5sum -c --quiet "$work.sums" || fail "--check changed a file"
+rm -f "$work.before" "$work.sums" "$work.check" "$work.check_err"
 
 start=$(date +%s)
 "$kestra" NIGHTLY argument >stdout.txt 2>stderr.txt </dev/null || fail "exit status $?"

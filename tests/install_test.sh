@@ -2,10 +2,12 @@
 # `cmake --install` of a built tree to a scratch prefix: every file a sysop is pointed to is
 # there, and the nightly-run examples name the kestra of that prefix, not another one.
 #
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR [EMULATOR...]  (the emulator runs a cross build's programs)
 set -euo pipefail
 
 build=$1
+shift
+emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix="$scratch/the prefix"
@@ -28,7 +30,7 @@ for path in bin/kestra bin/kestra-view share/man/man1/kestra.1.gz share/man/man1
 done
 leftover=$(find "$prefix" -name '*.in')
 [[ -z $leftover ]] || fail "templates installed: $leftover"
-"$prefix/bin/kestra" --version | grep -q '^kestra ' || fail "the installed kestra does not run"
+"${emulator[@]}" "$prefix/bin/kestra" --version | grep -q '^kestra ' || fail "the installed kestra does not run"
 
 examples="$prefix/share/doc/kestra/examples"
 unit_line=$(grep '^ExecStart=' "$examples/systemd/kestra.service")

@@ -243,20 +243,25 @@ run_resized() {
   echo "ok: repainted after shrinking to 60 x 20 and growing back to 80 x 25"
 }
 
-# Stops the run in its first closing pause: SIGTERM sent to kestra, or Ctrl-C typed in the pane
-# (SIGINT from the terminal driver, which must still reach the run's own handler).
-# Stops the run in the pane with SIGTERM or Ctrl-C (how), and sets expected_status to the exit
+# Stops the run in the pane with SIGTERM, SIGHUP or Ctrl-C (how), and sets expected_status to the exit
 # status a shell shows for that stop.
 stop_kestra() {
   if [[ $1 == SIGTERM ]]; then
     kill -TERM "$(cat "$scratch/pid")"
     expected_status=143
+  elif [[ $1 == SIGHUP ]]; then
+    kill -HUP "$(cat "$scratch/pid")"
+    expected_status=129
   else
     tmux_ send-keys -t kestra C-c
     expected_status=130
   fi
 }
 
+# Stops the run in its first closing pause, once the report is in place: SIGTERM sent to
+# kestra, SIGHUP, or Ctrl-C typed in the pane (SIGINT from the terminal driver, which must still
+# reach the run's own handler). The pause ends at once and the run ends as finished: exit status 0,
+# the summary line, nothing logged.
 run_stopped() {
   local how=$1 expected_status
   require_tmux
@@ -270,11 +275,42 @@ run_stopped() {
   local took=$(($(now_ms) - killed))
   ! grep -q 'Thank You' "$scratch/terminal_output" ||
     fail "the closing window was shown after $how: the pause did not end"
-  [[ $(cat "$scratch/status") == "$expected_status" ]] ||
-    fail "exit status $(cat "$scratch/status"), expected $expected_status (ended by $how)"
-  expect_terminal_given_back
+  [[ $(cat "$scratch/status") == 0 ]] ||
+    fail "exit status $(cat "$scratch/status"), expected 0 (the report was in place before $how)"
+  expect_terminal_given_back "$summary"
+  [[ ! -e $bbs/KESTRA.ERR ]] || fail "a stop after the report was logged: $(cat "$bbs/KESTRA.ERR")"
   expect_report
-  echo "ok: $how in the closing pause ended the run (${took} ms) as the signal does; terminal given back"
+  echo "ok: $how in the closing pause ended it (${took} ms); exit status 0, then '$summary'"
+}
+
+# A report path of 84 characters: its label on the progress screen is shortened inside the
+# window (its start, "...", the report's name), and the window's frame and the rows below it
+# stay as painted.
+run_long_label() {
+  require_tmux
+  local path='WILDCAT\NODES\SHARED\DISPLAY\BULLETINS\DAILY\UPLOADS\TODAY\ARCHIVE\NIGHTS\NEWUPLOADS'
+  local label='Writing WILDCAT\NODES\SHARED\DISPL...\NEWUPLOADS.BBS'
+  mkdir -p "$bbs/WILDCAT/NODES/SHARED/DISPLAY/BULLETINS/DAILY/UPLOADS/TODAY/ARCHIVE/NIGHTS"
+  printf '%s\r\n1\r\n' "$path" > "$bbs/KESTRA.DAT"
+  start_pane tmux-256color
+  tmux_ wait-for -S go
+  wait_for_phases_done
+  capture_plain=$(tmux_ capture-pane -p -t kestra)
+  local row15 row16 row17
+  row15=$(sed -n 15p <<< "$capture_plain")
+  row16=$(sed -n 16p <<< "$capture_plain")
+  row17=$(sed -n 17p <<< "$capture_plain")
+  local LC_ALL=C.UTF-8
+  [[ ${row16:11:59} == "$label (*)   " ]] ||
+    fail "row 16 inside the window is '${row16:11:59}', expected '$label (*)   '"
+  [[ ${row16:0:11} == "${row15:0:11}" && ${row16:70} == "${row15:70}" ]] ||
+    fail "row 16 outside the window differs from row 15: '$row16' against '$row15'"
+  [[ $row17 != *BBS* && $row17 != *Writing* ]] || fail "the label reached row 17: '$row17'"
+  wait_channel done
+  [[ $(cat "$scratch/status") == 0 ]] || fail "exit status $(cat "$scratch/status"), expected 0"
+  expect_terminal_given_back \
+    "kestra: 1 upload listed in WILDCAT/NODES/SHARED/DISPLAY/BULLETINS/DAILY/UPLOADS/TODAY/ARCHIVE/NIGHTS/NEWUPLOADS.BBS"
+  echo "ok: the label of an 84-character report path was shortened inside the window"
 }
 
 # TERM dumb, unknown or unset: nothing is drawn, nothing written, no pauses.
@@ -466,6 +502,7 @@ case $test_case in
     ;;
   sigterm-in-closing-pause) run_stopped SIGTERM ;;
   ctrl-c-in-closing-pause) run_stopped Ctrl-C ;;
+  sighup-in-closing-pause) run_stopped SIGHUP ;;
   sigterm-in-log) run_stopped_in_log ;;
   background-run) run_in_background ;;
   under-timeout) run_under_timeout ;;
@@ -474,6 +511,7 @@ case $test_case in
   resized-during-run) run_resized ;;
   unusable-terminal) run_unusable_terminal ;;
   summary-line) run_summary_line ;;
+  long-label) run_long_label ;;
   failure-line) run_failure_line ;;
   not-a-terminal-file) run_not_a_terminal file ;;
   not-a-terminal-pipe) run_not_a_terminal pipe ;;

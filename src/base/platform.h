@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/local_time.h"
@@ -23,11 +24,15 @@ namespace kestra::platform {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-// Windows file names already ignore case and take backslashes and drive letters.
+// Windows file names already ignore case and take backslashes and drive letters. A Windows
+// console shows bytes 128 to 159 as letters of its OEM code page (0x8A is "è"), where a POSIX
+// terminal may take them as control codes.
 #ifdef _WIN32
 inline constexpr bool kFileNamesIgnoreCase = true;
+inline constexpr bool kConsoleShowsBytes128To159 = true;
 #else
 inline constexpr bool kFileNamesIgnoreCase = false;
+inline constexpr bool kConsoleShowsBytes128To159 = false;
 #endif
 
 enum class OpenMode {
@@ -59,6 +64,16 @@ struct FileInfo {
 
 // The text of a <cerrno> code, as the messages show it.
 std::string ErrorText(int error);
+
+// The file a name from the BBS's own files (KESTRA.DAT) names. Those names are DOS names: on
+// Windows their bytes are in the console's OEM code page (437 unless the system has another)
+// and name the file by the characters that code page gives them, so byte 0x8A names "è"; on
+// POSIX the bytes are the name as they are.
+std::filesystem::path PathOfDosName(std::string_view name);
+
+// A path's name as DOS names are written: in the OEM code page on Windows ('?' for a
+// character it has no byte for), the path's own bytes on POSIX. The reverse of PathOfDosName.
+std::string DosNameOfPath(const std::filesystem::path& path);
 
 // Each call returns 0 or the <cerrno> code of the failure. EINTR means a stop request
 // interrupted a wait: the caller looks at the stop flag and may try again.

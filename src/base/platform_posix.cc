@@ -38,6 +38,12 @@ void ReceiveSignal(int signal) {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+std::filesystem::path PathOfDosName(std::string_view name) {
+  return std::filesystem::path(std::string(name));
+}
+
+std::string DosNameOfPath(const std::filesystem::path& path) { return path.native(); }
+
 int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file) {
   int flags = O_RDONLY;
   if (mode == OpenMode::Write) flags = O_WRONLY | O_CREAT;

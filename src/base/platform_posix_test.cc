@@ -16,6 +16,19 @@ namespace {
 
 using kestra::testing::ScratchDirectory;
 
+// A name's bytes are the file's name as they are, whatever their values, and come back so.
+TEST(PlatformPosixTest, DosNamesAreTheirBytes) {
+  std::string every;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '/') every += static_cast<char>(byte);
+  }
+  for (const std::string& name : {std::string("NEWUP.BBS"), std::string("\x8A\x82T\xE9.BBS"),
+                                  std::string("DISPLAY\\NEWUP"), every}) {
+    EXPECT_EQ(PathOfDosName(name).native(), name);
+    EXPECT_EQ(DosNameOfPath(PathOfDosName(name)), name);
+  }
+}
+
 // The BBS may have the report open while the run replaces it: its descriptor keeps the old
 // file, and the name is the new report.
 TEST(PlatformPosixTest, RenameOverAReportHeldOpenLeavesTheHolderTheOldFile) {

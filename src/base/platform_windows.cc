@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/console_control.h"
 #include "base/platform.h"
@@ -139,6 +140,30 @@ std::string ErrorText(int error) {
   }
   if (message.empty()) message = "Windows error " + std::to_string(-error);
   return message;
+}
+
+std::filesystem::path PathOfDosName(std::string_view name) {
+  if (name.empty()) return {};
+  const int size = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(CP_OEMCP, 0, name.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, name.data(), size, wide.data(), length);
+  return std::filesystem::path(std::move(wide));
+}
+
+std::string DosNameOfPath(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  // The UTF-8 code page takes neither a default character nor the flag.
+  const bool utf8 = GetOEMCP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* unmapped = utf8 ? nullptr : "?";
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_OEMCP, flags, wide.data(), size, nullptr, 0, unmapped, nullptr);
+  std::string name(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_OEMCP, flags, wide.data(), size, name.data(), length, unmapped, nullptr);
+  return name;
 }
 
 int OpenFile(const std::filesystem::path& path, OpenMode mode, FileHandle& file) {

@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/console_control.h"
+#include "base/cp437.h"
 #include "base/platform.h"
 #include "support/scratch_directory.h"
 
@@ -24,6 +27,44 @@ using kestra::testing::ScratchDirectory;
 HANDLE OpenAsTheBbsDoes(const std::filesystem::path& path) {
   return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A DOS name's bytes are in the console's OEM code page; where that is code page 437, as on a
+// US or Western European system, each byte from 0x80 names the character that code page shows
+// it as (byte 0xFF, which the display shows blank, is the no-break space), and the name comes
+// back as the same bytes.
+TEST(PlatformWindowsTest, DosNamesAreDecodedInTheOemCodePage) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  std::string name;
+  std::wstring expected;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    name += static_cast<char>(byte);
+    expected += byte == 0xFF ? L'\u00A0' : static_cast<wchar_t>(Cp437ToUnicode(byte));
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(PathOfDosName(one).native(), expected.substr(expected.size() - 1)) << byte;
+  }
+  EXPECT_EQ(PathOfDosName("\x8A").native(), L"\u00E8");  // è
+  EXPECT_EQ(PathOfDosName(name).native(), expected);
+  EXPECT_EQ(DosNameOfPath(PathOfDosName(name)), name);
+  EXPECT_EQ(PathOfDosName("DISPLAY\\NEWUP\x8A").native(), L"DISPLAY\\NEWUP\u00E8");
+  EXPECT_EQ(DosNameOfPath(std::filesystem::path(L"\u20AC\u00E8.BBS")), "?\x8A.BBS");  // no euro
+}
+
+// A name written to a file lands under the name the code page gives it, and is found again by
+// the bytes that made it.
+TEST(PlatformWindowsTest, AFileMadeFromADosNameHasTheDecodedName) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  ScratchDirectory dir;
+  FileHandle file = kNoFile;
+  ASSERT_EQ(OpenFile(dir.path() / PathOfDosName("R\x8A\xB0\x9B.BBS"), OpenMode::Write, file), 0);
+  ASSERT_EQ(CloseFile(file), 0);
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().native());
+  }
+  EXPECT_EQ(names, std::vector<std::wstring>{L"R\u00E8\u2591\u00A2.BBS"});
+  ASSERT_EQ(OpenFile(dir.path() / PathOfDosName("R\x8A\xB0\x9B.BBS"), OpenMode::Read, file), 0);
+  EXPECT_EQ(CloseFile(file), 0);
 }
 
 // Windows does not let a name be taken from under a file that another program holds without

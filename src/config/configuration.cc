@@ -70,8 +70,8 @@ void WarnAboutSlots(const Configuration& configuration,
   };
   if (slots[0].empty() && !filled(1).empty()) {
     Warn(warnings, spots[0].line,
-         std::string(EmptyFieldName(spots[0])) +
-             ", so the first log looked for is 'ACTIVITY.', with no extension");
+         std::string(EmptyFieldName(spots[0])) + ", so the first log looked for is '" +
+             std::string(kActivityLogPrefix) + "', with no extension");
   }
   for (int i = 1; i < read; ++i) {
     if (!slots[static_cast<size_t>(i)].empty()) continue;
@@ -106,6 +106,7 @@ Configuration ReadConfiguration(ChannelTable& channels, ProgressScreen& screen,
   screen.TickSpinner(ScreenPhase::ConfigurationPhase);
 
   ArmExit(armedExit, FailureExit::DatMissingPath);
+  const size_t firstWarning = warnings.size();
   configuration.reportPath = file.ReadLine();
   if (!configuration.reportPath.empty() && configuration.reportPath.front() == '0') {
     throw RunFailure(kInputChannel, file.name(), "the report path on line 1 begins with 0");
@@ -126,6 +127,7 @@ Configuration ReadConfiguration(ChannelTable& channels, ProgressScreen& screen,
   int beyondLine = 0;
   if (read == kSlotCount) beyond = LogNames(fields.ReadRest(kSlotCount, true, false, beyondLine));
   WarnAboutSlots(configuration, spots, read, beyond, beyondLine, warnings);
+  WarnIfUtf16(file, kConfigurationFileName, firstWarning, warnings);
   screen.MarkPhaseDone(ScreenPhase::ConfigurationPhase);
   channels.CloseChannel(kInputChannel);
   return configuration;

@@ -95,5 +95,73 @@ TEST(ConfigurationTest, ReportPathAndSlots) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.expected) << c.name;
 }
 
+// The warnings of a configuration file, as "line N: text".
+std::vector<std::string> WarningsOf(std::string_view bytes) {
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.DAT", bytes);
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  Warnings warnings;
+  try {
+    ReadConfiguration(channels, screen, armedExit, warnings);
+  } catch (const RunFailure&) {
+    return {"<fail>"};
+  }
+  std::vector<std::string> lines;
+  for (const Warning& warning : warnings) {
+    EXPECT_EQ(warning.file, "KESTRA.DAT");
+    lines.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
+  }
+  return lines;
+}
+
+TEST(ConfigurationTest, Warnings) {
+  const std::string ends = ", so the list of logs ends here and ";
+  static const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"two commas",
+       "NEWUP\n1,,3,4\n",
+       {"line 2: two commas in a row" + ends +
+        "ACTIVITY.3 and ACTIVITY.4 after it are never read"}},
+      {"comma after each",
+       "NEWUP\r\n1,\r\n2,\r\n3\r\n",
+       {"line 2: comma at the end of the line" + ends +
+        "ACTIVITY.2 and ACTIVITY.3 below it are never read"}},
+      {"empty first and second extension",
+       "NEWUP\r\n\r\n\r\n3\r\n",
+       {"line 2: empty line, so the first log looked for is 'ACTIVITY.', with no extension",
+        "line 3: empty line" + ends + "ACTIVITY.3 below it is never read"}},
+      {"blanks and the extension",
+       "C:\\BBS\\NEWUP.bbs \t\r\n1\r\n",
+       {"line 1: the report name ends in blanks, so the report is written to "
+        "'C:\\BBS\\NEWUP.bbs \t.BBS'",
+        "line 1: the report name ends in '.bbs', which kestra adds itself, so the report is "
+        "written to 'C:\\BBS\\NEWUP.bbs \t.BBS'"}},
+      {"a name that only ends in BBS", "NEWUPBBS\r\n1\r\n", {}},
+      {"a blank inside the name", "NEW UP\r\n1\r\n", {}},
+      {"only empty lines at the end", "NEWUP\r\n1\r\n\r\n\r\n", {}},
+      {"25 then an empty line and more", "NEWUP\r\n" + Extensions(25) + "\r\n26\r\n", {}},
+      {"26 and 27",
+       "NEWUP\r\n" + Extensions(27),
+       {"line 27: more than 25 log extensions, so the list of logs ends at 25 and ACTIVITY.26 and "
+        "ACTIVITY.27 from here on are never read"}},
+      {"an empty slot and more than 25",
+       "NEWUP\r\n1,\r\n" + Extensions(30),
+       {"line 2: comma at the end of the line" + ends +
+        "ACTIVITY.1, ACTIVITY.2, ACTIVITY.3, ACTIVITY.4, ACTIVITY.5 and 25 more below it are "
+        "never read"}},
+      {"six named",
+       "NEWUP\r\n1,,2,3,4,5,6,7\r\n",
+       {"line 2: two commas in a row" + ends +
+        "ACTIVITY.2, ACTIVITY.3, ACTIVITY.4, ACTIVITY.5, ACTIVITY.6 and ACTIVITY.7 after it are "
+        "never read"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WarningsOf(c.bytes), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace kestra

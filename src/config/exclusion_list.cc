@@ -41,6 +41,28 @@ void Warn(Warnings& warnings, int line, std::string text) {
   warnings.push_back(Warning{kExclusionFileName, line, std::move(text)});
 }
 
+// The areas after the empty field that ended the list, which are published.
+void WarnAboutAreasAfterTheEnd(SpottedFields& fields, bool noAreaYet, Warnings& warnings) {
+  const FieldSpot end = fields.spot();
+  int line = 0;
+  const std::vector<std::string> rest = fields.ReadRest(kExclusionCount, false, noAreaYet, line);
+  if (rest.empty()) return;
+  Warn(warnings, end.line,
+       std::string(EmptyFieldName(end)) + ", so the list of left-out areas ends here and " +
+           Listed("area", "areas", rest) + " " + std::string(WhereAfter(end)) +
+           (rest.size() == 1 ? " is" : " are") + " published");
+}
+
+// The areas after the 25th, up to an empty field, which are published.
+void WarnAboutAreasAfterTheLast(SpottedFields& fields, Warnings& warnings) {
+  int line = 0;
+  const std::vector<std::string> rest = fields.ReadRest(kExclusionCount, true, false, line);
+  if (rest.empty()) return;
+  Warn(warnings, line,
+       "more than 25 areas, so the list ends at 25 and " + Listed("area", "areas", rest) +
+           " from here on " + (rest.size() == 1 ? "is" : "are") + " published");
+}
+
 }  // namespace
 
 ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
@@ -50,20 +72,12 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
   FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
   file.AcceptEditorLineEnds();
   SpottedFields fields(file, true);
+  const size_t firstWarning = warnings.size();
   int stored = 0;
   for (;;) {
     const std::string_view field = fields.Read();
     if (field.empty()) {
-      const FieldSpot end = fields.spot();
-      int line = 0;
-      const std::vector<std::string> rest =
-          fields.ReadRest(kExclusionCount, false, stored == 0, line);
-      if (!rest.empty()) {
-        Warn(warnings, end.line,
-             std::string(EmptyFieldName(end)) + ", so the list of left-out areas ends here and " +
-                 Listed("area", "areas", rest) + " " + std::string(WhereAfter(end)) +
-                 (rest.size() == 1 ? " is" : " are") + " published");
-      }
+      WarnAboutAreasAfterTheEnd(fields, stored == 0, warnings);
       break;
     }
     if (stored > 0 || field.front() != '*') {
@@ -78,18 +92,13 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
       entry += ')';
       if (ShowsLabelAfter(stored)) screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
       if (stored == kExclusionCount) {
-        int line = 0;
-        const std::vector<std::string> rest = fields.ReadRest(kExclusionCount, true, false, line);
-        if (!rest.empty()) {
-          Warn(warnings, line,
-               "more than 25 areas, so the list ends at 25 and " + Listed("area", "areas", rest) +
-                   " from here on " + (rest.size() == 1 ? "is" : "are") + " published");
-        }
+        WarnAboutAreasAfterTheLast(fields, warnings);
         break;
       }
     }
     if (file.AtEnd()) break;
   }
+  WarnIfUtf16(file, kExclusionFileName, firstWarning, warnings);
   screen.MarkPhaseDone(ScreenPhase::ExclusionPhase);
   channels.CloseAll();
   screen.ResetSpinner(ScreenPhase::ExclusionPhase);

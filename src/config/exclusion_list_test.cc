@@ -81,5 +81,67 @@ TEST(ExclusionListTest, Fields) {
   for (const auto& c : cases) EXPECT_EQ(Entries(c.bytes), c.expected) << c.name;
 }
 
+// The warnings of a list, as "line N: text", one per string; {"<fail>"} when reading fails.
+std::vector<std::string> WarningsOf(std::string_view bytes) {
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.EXC", bytes);
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  Warnings warnings;
+  try {
+    ReadExclusionList(channels, screen, armedExit, warnings);
+  } catch (const RunFailure&) {
+    return {"<fail>"};
+  }
+  std::vector<std::string> lines;
+  for (const Warning& warning : warnings) {
+    EXPECT_EQ(warning.file, "KESTRA.EXC");
+    lines.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
+  }
+  return lines;
+}
+
+TEST(ExclusionListTest, Warnings) {
+  const std::string ends = ", so the list of left-out areas ends here and ";
+  static const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"LF lines, empty line third",
+       "* x\n9\n\n14\n20\n",
+       {"line 3: empty line" + ends + "areas 14 and 20 below it are published"}},
+      {"comments after the empty line are no areas",
+       "\r\n* private\r\n9\r\n",
+       {"line 1: empty line" + ends + "area 9 below it is published"}},
+      {"a star after an area is one",
+       "9\r\n\r\n*7\r\n",
+       {"line 2: empty line" + ends + "area *7 below it is published"}},
+      {"comma at the start of a line",
+       "9\r\n,14\r\n",
+       {"line 2: comma at the start of the line" + ends + "area 14 after it is published"}},
+      {"three numbers and a tab",
+       "9 14\t20\r\n",
+       {"line 1: area '9 14\t20' holds a blank between numbers, so it is one area of that name "
+        "and areas 9, 14 and 20 are published"}},
+      {"a quoted area across lines counts its lines",
+       "\"a\r\nb\"\r\n9 14\r\n",
+       {"line 3: area '9 14' holds a blank between numbers, so it is one area of that name and "
+        "areas 9 and 14 are published"}},
+      {"words with blanks", "Sysop Only\r\nArea 9\r\n9a 14\r\n", {}},
+      {"only empty lines after the list", "9\r\n\r\n\r\n\n", {}},
+      {"spaces after the empty line", "9\r\n\r\n   ", {}},
+      {"the 25th ends the file", Areas(25), {}},
+      {"a 26th after an empty line is not counted", Areas(25) + "\r\n26\r\n", {}},
+      {"a 26th and a 27th",
+       Areas(27),
+       {"line 26: more than 25 areas, so the list ends at 25 and areas 26 and 27 from here on "
+        "are published"}},
+      {"an empty file", "", {"<fail>"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WarningsOf(c.bytes), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace kestra

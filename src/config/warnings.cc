@@ -38,6 +38,15 @@ std::vector<std::string> SpottedFields::ReadRest(size_t limit, bool untilEmpty, 
   return fields;
 }
 
+void WarnIfUtf16(const FieldReader& file, std::string_view name, size_t from, Warnings& warnings) {
+  if (!file.IsUtf16()) return;
+  warnings.insert(warnings.begin() + static_cast<ptrdiff_t>(from),
+                  Warning{name, 1,
+                          "the file is UTF-16, so it is not read as written and must be saved as "
+                          "plain text",
+                          true});
+}
+
 std::string_view EmptyFieldName(const FieldSpot& spot) {
   if (spot.startsLine) return spot.endsLine ? "empty line" : "comma at the start of the line";
   return spot.endsLine ? "comma at the end of the line" : "two commas in a row";
@@ -49,12 +58,16 @@ std::string_view WhereAfter(const FieldSpot& spot) {
 
 std::string Listed(std::string_view one, std::string_view many,
                    const std::vector<std::string>& items) {
+  // A long list names its first few and counts the rest.
+  constexpr size_t kNamed = 5;
+  const size_t named = items.size() > kNamed + 1 ? kNamed : items.size();
   std::string text(items.size() == 1 ? one : many);
   if (!text.empty()) text += ' ';
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < named; ++i) {
     if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
     text += items[i];
   }
+  if (named < items.size()) text += " and " + std::to_string(items.size() - named) + " more";
   return text;
 }
 

@@ -17,6 +17,8 @@ struct Warning {
   // What was found and what it means for the report, for example "empty line, so the list of
   // left-out areas ends here and areas 9 and 14 below it are published".
   std::string text;
+  // The warning that the whole file is UTF-16 text, which explains any later failure too.
+  bool fileIsUtf16 = false;
 
   bool operator==(const Warning&) const = default;
 };
@@ -55,6 +57,10 @@ class SpottedFields {
   bool nextStartsLine_;
 };
 
+// Puts the warning that file is UTF-16 text at from, before the warnings its reading gave, when
+// it is so.
+void WarnIfUtf16(const FieldReader& file, std::string_view name, size_t from, Warnings& warnings);
+
 // What an empty field is in the sysop's words: "empty line", "comma at the end of the line",
 // "two commas in a row" or "comma at the start of the line".
 std::string_view EmptyFieldName(const FieldSpot& spot);
@@ -63,7 +69,8 @@ std::string_view EmptyFieldName(const FieldSpot& spot);
 std::string_view WhereAfter(const FieldSpot& spot);
 
 // The items named in a sentence: "area 9", "areas 9 and 14", "areas 9, 14 and 20" for the
-// nouns "area" and "areas"; the noun is left out when empty.
+// nouns "area" and "areas"; the noun is left out when empty. Of more than six items the first
+// five are named and the rest counted: "areas 1, 2, 3, 4, 5 and 9 more".
 std::string Listed(std::string_view one, std::string_view many,
                    const std::vector<std::string>& items);
 

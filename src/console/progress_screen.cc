@@ -93,6 +93,26 @@ int ReportLabelColumn(std::size_t length) {
   return static_cast<int>(column < 0 ? 0 : column);
 }
 
+// The labels end a blank before the parenthesis in column 65: a report label of at most 52
+// characters (centred, it starts in column 12 at the earliest), a log label from column 28 of
+// at most 36.
+constexpr std::size_t kReportLabelRoom = 52;
+constexpr std::size_t kLogLabelRoom = 36;
+constexpr std::string_view kCut = "...";
+
+// label, or when it is longer than room, its start, "...", and its end from nameStart (the
+// file's name) on; a name too long for that keeps as much of its end as the start does of the
+// label.
+std::string ShortenedLabel(std::string_view label, std::size_t nameStart, std::size_t room) {
+  if (label.size() <= room) return std::string(label);
+  const std::size_t keep = room - kCut.size();
+  std::size_t tail = label.size() - nameStart;
+  if (tail > keep / 2) tail = keep / 2;
+  std::string shortened(label.substr(0, keep - tail));
+  shortened.append(kCut).append(label.substr(label.size() - tail));
+  return shortened;
+}
+
 }  // namespace
 
 ProgressScreen::ProgressScreen() = default;
@@ -147,9 +167,14 @@ void ProgressScreen::PaintScreen() {
 void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) {
   const int row = PhaseRow(phase);
   if (phase == ScreenPhase::ReportPhase) {
-    std::string label = "Writing ";
-    label += detail;
-    label += kReportExtension;
+    std::string full = "Writing ";
+    full += detail;
+    full += kReportExtension;
+    // The report's own name is what follows the last directory of its path.
+    const std::size_t separator = detail.find_last_of("\\/:");
+    const std::size_t nameStart = full.size() - kReportExtension.size() - detail.size() +
+                                  (separator == std::string_view::npos ? 0 : separator);
+    const std::string label = ShortenedLabel(full, nameStart, kReportLabelRoom);
     console_.SetColours(pc::kBlack, pc::kLightGrey);
     console_.MoveCursor(row, 12);
     console_.PrintTab(ReportLabelColumn(label.size()));
@@ -157,8 +182,10 @@ void ProgressScreen::ShowPhaseLabel(ScreenPhase phase, std::string_view detail) 
   } else {
     std::string label = "Reading ";
     if (phase == ScreenPhase::LogPhase) {
+      const std::size_t nameStart = label.size();
       label += kActivityLogPrefix;
       label += detail;
+      label = ShortenedLabel(label, nameStart, kLogLabelRoom);
     } else {
       label +=
           phase == ScreenPhase::ConfigurationPhase ? kConfigurationFileName : kExclusionFileName;

@@ -31,7 +31,9 @@ class ProgressScreen {
   // Paints banner, backdrop and the progress window.
   void PaintScreen();
   // Writes the phase label and its parentheses, then turns the phase's spinner once.
-  // detail is the log extension for LogPhase and the report path for ReportPhase.
+  // detail is the log extension for LogPhase and the report path for ReportPhase. A label too
+  // long to end before the parentheses keeps its start and its file's name with "..." between
+  // them, so that it stays inside the window.
   void ShowPhaseLabel(ScreenPhase phase, std::string_view detail = {});
   // Advances the phase's spinner one step. Called about once per line: one cell changes.
   void TickSpinner(ScreenPhase phase);

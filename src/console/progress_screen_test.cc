@@ -343,15 +343,29 @@ TEST(ProgressScreenTest, ShorterLogLabelLeavesTheTailOfTheLongerOne) {
   }
 }
 
-TEST(ProgressScreenTest, LogLabelTooLongForTheRestOfTheRowStartsOnTheNextRow) {
-  ProgressScreen screen;
-  Paint(screen);
-  // At column 28 there are 53 columns left: a label of 54 characters gets a line end first.
-  const std::string extension(37, 'E');
-  screen.ShowPhaseLabel(ScreenPhase::LogPhase, extension);
-  EXPECT_EQ(RowBytes(screen.console(), 15, 1, 54), "Reading ACTIVITY." + extension);
-  EXPECT_EQ(RowBytes(screen.console(), 14, 12, 64), std::string(53, ' '));
-  EXPECT_EQ(RowBytes(screen.console(), 14, 65, 67), "(-)");
+TEST(ProgressScreenTest, LogLabelTooLongForTheWindowIsShortenedInsideIt) {
+  static const struct {
+    const char* name;
+    std::string extension;
+    std::string label;  // from column 28
+  } cases[] = {
+      {"36 characters fit", std::string(19, 'E'), "Reading ACTIVITY." + std::string(19, 'E')},
+      {"37 are shortened", "ABCDEFGHIJKLMNOPQRST", "Reading ACTIVITY....EFGHIJKLMNOPQRST"},
+      {"as long as a row", std::string(30, 'A') + std::string(30, 'Z'),
+       "Reading ACTIVITY...." + std::string(16, 'Z')},
+  };
+  for (const auto& c : cases) {
+    ProgressScreen screen;
+    Paint(screen);
+    screen.ShowPhaseLabel(ScreenPhase::LogPhase, c.extension);
+    const int end = 28 + static_cast<int>(c.label.size());
+    EXPECT_LE(end, 64) << c.name;
+    EXPECT_EQ(RowBytes(screen.console(), 14, 12, 70),
+              std::string(16, ' ') + c.label + std::string(65 - end, ' ') + "(-)   ")
+        << c.name;
+    EXPECT_EQ(RowBytes(screen.console(), 15, 1, 80), RowBytes(screen.console(), 13, 1, 80))
+        << c.name << ": the row below is a window row like the one above";
+  }
 }
 
 TEST(ProgressScreenTest, ReportLabelIsCentredOnColumnThirtyEightWithHalvesToEven) {
@@ -387,36 +401,42 @@ TEST(ProgressScreenTest, ReportLabelIsCentredOnColumnThirtyEightWithHalvesToEven
   }
 }
 
-TEST(ProgressScreenTest, ReportLabelOfFiftyFourCharactersOrMoreStartsOnRowSeventeen) {
+TEST(ProgressScreenTest, ReportLabelTooLongForTheWindowKeepsItsStartAndTheReportsName) {
+  const std::string deepPath =
+      "C:\\WILDCAT\\NODES\\SHARED\\DISPLAY\\BULLETINS\\DAILY\\UPLOADS\\TODAY\\NEWUP";
   static const struct {
     const char* name;
-    int pathLength;
-    int row, startColumn;
+    std::string path;
+    std::string label;
   } cases[] = {
-      {"label 53: column 12, the last that stays on row 16", 41, 16, 12},
-      {"label 54: column 11", 42, 17, 11},
-      {"label 55: 10.5 -> 10", 43, 17, 10},
-      {"label 60: column 8", 48, 17, 8},
-      {"label 80: column 1", 68, 17, 1},
+      {"label 52: whole", std::string(40, 'P'), "Writing " + std::string(40, 'P') + ".BBS"},
+      {"label 53: shortened to 52", std::string(35, 'P') + "\\NEWUP",
+       "Writing " + std::string(31, 'P') + "...\\NEWUP.BBS"},
+      {"a deep path", deepPath, "Writing C:\\WILDCAT\\NODES\\SHARED\\DISPLAY...\\NEWUP.BBS"},
+      {"a name too long for the rest", "C:\\" + std::string(60, 'N'),
+       "Writing C:\\" + std::string(14, 'N') + "..." + std::string(20, 'N') + ".BBS"},
+      {"a path without directories", std::string(60, 'N'),
+       "Writing " + std::string(17, 'N') + "..." + std::string(20, 'N') + ".BBS"},
   };
   for (const auto& c : cases) {
+    ASSERT_EQ(c.label.size(), 52u) << c.name;
     ProgressScreen screen;
     Paint(screen);
-    const std::string path(c.pathLength, 'P');
-    screen.ShowPhaseLabel(ScreenPhase::ReportPhase, path);
-    const std::string label = "Writing " + path + ".BBS";
-    EXPECT_EQ(RowBytes(screen.console(), c.row, c.startColumn,
-                       c.startColumn + static_cast<int>(label.size()) - 1),
-              label)
-        << c.name;
-    if (c.row == 17) {
-      // The tab's spaces come first on row 17; row 16 keeps the empty window row.
-      for (int column = 1; column < c.startColumn; ++column) {
-        EXPECT_EQ(screen.console().Cell(17, column), (ConsoleCell{' ', 0, 7})) << c.name;
+    screen.ShowPhaseLabel(ScreenPhase::ReportPhase, c.path);
+    EXPECT_EQ(RowBytes(screen.console(), 16, 12, 70), c.label + " (-)   ") << c.name;
+    // Every cell but the label row's inside is as painted: the frame, the rows below.
+    ProgressScreen painted;
+    Paint(painted);
+    for (int row = 1; row <= 25; ++row) {
+      const std::string now = RowBytes(screen.console(), row, 1, 80);
+      const std::string before = RowBytes(painted.console(), row, 1, 80);
+      if (row == 16) {
+        EXPECT_EQ(now.substr(0, 11) + now.substr(70), before.substr(0, 11) + before.substr(70))
+            << c.name;
+      } else {
+        EXPECT_EQ(now, before) << c.name << ": row " << row;
       }
-      EXPECT_EQ(RowBytes(screen.console(), 16, 12, 64), std::string(53, ' ')) << c.name;
     }
-    EXPECT_EQ(RowBytes(screen.console(), 16, 65, 67), "(-)") << c.name;
   }
 }
 

@@ -51,7 +51,7 @@ LineCarries LineCarriesAt(const char* data, size_t at) {
   return carries;
 }
 
-LineClassifyFunction LineClassifier(ScanPath path) {
+LineClassifyFunction LineClassifier([[maybe_unused]] ScanPath path) {
   assert(path != ScanPath::Line && ProcessorRuns(path));
 #if defined(__x86_64__)
   if (path == ScanPath::Avx2) return ClassifyLinesAvx2;

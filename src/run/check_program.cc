@@ -1,6 +1,7 @@
 // The check: the run's reading phases, with the report and the logs only looked for.
 #include "run/check_program.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -78,14 +79,13 @@ void LookForLogs(Check& check, const Configuration& configuration, std::string& 
     ArmExit(check.armedExit, FailureExit::LogNotFound);
     const std::string name = std::string(kActivityLogPrefix) + extension;
     const std::string key = "Log " + std::to_string(slot + 1);
-    std::string size;
     try {
       FieldReader& log = check.channels.OpenForInput(kInputChannel, name);
       std::error_code error;
       const fs::path resolved = ResolveDosName(check.directory, name);
-      size = fs::is_regular_file(resolved, error)
-                 ? std::to_string(fs::file_size(resolved, error)) + " bytes"
-                 : "not a file on disk, read as it comes";
+      const std::string size = fs::is_regular_file(resolved, error)
+                                   ? std::to_string(fs::file_size(resolved, error)) + " bytes"
+                                   : "not a file on disk, read as it comes";
       check.Line(key, log.name() + ", " + size);
       check.channels.CloseChannel(kInputChannel);
     } catch (const RunFailure&) {
@@ -115,12 +115,12 @@ CheckOutcome CheckRun(const fs::path& directory) {
       check.Line("Report",
                  configuration.reportPath + std::string(kReportExtension) + " cannot be written");
       failure = FailureMessage(FailureExit::ReportNotWritten, extension, configuration.reportPath) +
-                " (" + refused.cause() + ")";
+                " (" + FailureCause(check.warnings, refused.cause()) + ")";
     }
     if (!failure) LookForLogs(check, configuration, extension);
   } catch (const RunFailure& failed) {
     failure = FailureMessage(*check.armedExit, extension, configuration.reportPath) + " (" +
-              failed.cause() + ")";
+              FailureCause(check.warnings, failed.cause()) + ")";
   }
   try {
     check.channels.CloseAll();

@@ -143,7 +143,7 @@ TEST(FailureExitTest, FinishedRunTellsItsTotalAndTheReportAsFound) {
   EXPECT_EQ(f.outcome.cause, "");
   EXPECT_EQ(f.outcome.uploadTotal, 2u);
 #ifdef _WIN32  // the file system matches the name as written itself
-  EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "DISPLAY\\NEWUP.BBS").generic_string());
+  EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "DISPLAY\\NEWUP.BBS").make_preferred().string());
 #else
   EXPECT_EQ(f.outcome.reportName, (f.dir.path() / "display" / "newup.bbs").string());
 #endif

@@ -1,11 +1,16 @@
 // The lines that tell how a run ended.
 #include "run/outcome_lines.h"
 
+#include "base/platform.h"
+
 namespace kestra {
 
 namespace {
 
-bool IsControlByte(unsigned char byte) { return byte < 32 || (byte >= 127 && byte < 160); }
+bool IsControlByte(unsigned char byte) {
+  if (byte < 32 || byte == 127) return true;
+  return byte >= 128 && byte < 160 && !platform::kConsoleShowsBytes128To159;
+}
 
 }  // namespace
 
@@ -34,14 +39,21 @@ std::string ErrorLines(const RunOutcome& outcome) {
       line.append(outcome.cause);
       if (!outcome.message.empty()) line.append(")");
     }
-    // A stop in the closing window logs nothing and leaves a finished report: no line.
-    if (!outcome.message.empty() || !outcome.cause.empty()) {
-      lines.append(EscapeControlBytes(line)).append("\n");
-    }
+    lines.append(EscapeControlBytes(line)).append("\n");
   }
   if (!outcome.diagnostic.empty())
     lines.append(EscapeControlBytes(outcome.diagnostic)).append("\n");
   return lines;
+}
+
+std::string FailureCause(const Warnings& warnings, std::string_view cause) {
+  for (const Warning& warning : warnings) {
+    if (!warning.fileIsUtf16) continue;
+    std::string told = "'";
+    told.append(warning.file).append("' is UTF-16 and must be saved as plain text; ");
+    return told.append(cause);
+  }
+  return std::string(cause);
 }
 
 std::string WarningLines(const Warnings& warnings) {

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "base/platform.h"
+
 namespace kestra {
 namespace {
 
@@ -16,7 +18,9 @@ TEST(OutcomeLinesTest, ControlBytesEscaped) {
       {"\x1b[2J", "\\x1B[2J"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"\r\n\t", "\\x0D\\x0A\\x09"},
-      {"\x7f\x80\x9b\x9f", "\\x7F\\x80\\x9B\\x9F"},
+      {"\x7f", "\\x7F"},
+      {"\x80\x8a\x9b\x9f",
+       platform::kConsoleShowsBytes128To159 ? "\x80\x8a\x9b\x9f" : "\\x80\\x8A\\x9B\\x9F"},
       {"\xa0\xe9\xff ~", "\xa0\xe9\xff ~"},
       {"REN\xc3\xa9", "REN\xc3\xa9"},  // UTF-8 text stays readable
   };
@@ -56,7 +60,7 @@ TEST(OutcomeLinesTest, ErrorLines) {
        "kestra: cannot write the error log: 'KESTRA.ERR': Is a directory\n"},
       {"stopped", RunOutcome{.stopSignal = SIGINT, .message = "KESTRA was stopped by SIGINT"},
        "kestra: KESTRA was stopped by SIGINT\n"},
-      {"stopped in the closing window", RunOutcome{.stopSignal = SIGTERM}, ""},
+      {"stopped in the closing window", RunOutcome{.finished = true, .uploadTotal = 1}, ""},
       {"control bytes from the configuration",
        RunOutcome{.failed = true,
                   .message = "KESTRA could not find ACTIVITY.\x1b]0;x\a",

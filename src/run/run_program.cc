@@ -17,6 +17,7 @@
 #include "report/error_log.h"
 #include "report/report_clash.h"
 #include "report/report_writer.h"
+#include "run/outcome_lines.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
 #include "textio/dos_name.h"
@@ -101,7 +102,7 @@ void EndWithEntry(Run& run, const std::string& message) {
 // and its failure becomes the cause.
 void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
   run.outcome.failed = true;
-  run.outcome.cause = failure.cause();
+  run.outcome.cause = FailureCause(run.outcome.warnings, failure.cause());
   if (const std::optional<RunFailure> reportFailure = DropReport(run)) {
     exit = FailureExit::ReportNotWritten;
     run.outcome.cause = reportFailure->cause();
@@ -131,7 +132,6 @@ std::string FinishedReportName(const Run& run) {
 RunOutcome RunProgram(RunContext& context) {
   Run run(context);
   RunState& state = run.state;
-  bool reportFinished = false;
   try {
     run.screen.ClearConsole(pc::kLightCyan, pc::kBlack);
     state.clockStamp = TakeClockStamp(context.clock());
@@ -146,7 +146,7 @@ RunOutcome RunProgram(RunContext& context) {
     run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
     run.report.FinishReport(state.clockStamp);
-    reportFinished = true;
+    run.outcome.finished = true;
     run.outcome.uploadTotal = run.report.uploadTotal();
     run.outcome.reportName = FinishedReportName(run);
     run.screen.ShowClosingScreen();
@@ -169,9 +169,9 @@ RunOutcome RunProgram(RunContext& context) {
       run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     }
   } catch (const RunStopped& stopped) {
-    // A stop during the closing window leaves a complete report: nothing to log.
-    if (reportFinished) {
-      run.outcome.stopSignal = stopped.signal;
+    // A stop during the closing window ends the pause: the report is in place and the run has
+    // finished, with nothing to log.
+    if (run.outcome.finished) {
       run.screen.ClearConsole(kLeftForeground, kLeftBackground);
     } else {
       TakeStopExit(run, stopped.signal);

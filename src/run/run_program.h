@@ -25,7 +25,10 @@ struct RunContext {
 // How a run ended, beyond what it wrote to its files: what main tells on standard error and
 // output once the screen is given back, and the exit status.
 struct RunOutcome {
-  int stopSignal = 0;   // the signal that stopped the run, or 0
+  int stopSignal = 0;  // the signal that stopped the run before its report was in place, or 0
+  // The report is in place: the run has finished, and a stop after this (in the closing
+  // window) only ends the pause.
+  bool finished = false;
   bool failed = false;  // a failure exit was taken: the report was not finished
   // The message of the exit or stop taken, as appended to KESTRA.ERR; empty when none was.
   std::string message{};

@@ -130,7 +130,7 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   const std::string path(name);
   const fs::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
   if constexpr (platform::kFileNamesIgnoreCase) {
-    if (IsReservedDeviceName(resolved.filename().string())) {
+    if (IsReservedDeviceName(platform::DosNameOfPath(resolved.filename()))) {
       throw RunFailure(channel, path, kReservedName, FileAction::Create, HostFileName(resolved));
     }
   }

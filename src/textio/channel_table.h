@@ -38,15 +38,20 @@ class ChannelTable {
   LineWriter& OpenForOutput(int channel, std::string_view name);
   // Starts a new version of the file, which replaces it whole: what is written goes to a
   // temporary file beside it (beside a symbolic link's target), which CloseChannel flushes to
-  // the disk and renames over the file and AbandonChannel removes; until then the file is as it
-  // was. The new version keeps the old one's permission bits. A file that exists and is not a
-  // plain file (a pipe, a device) is written in place, as OpenForOutput does. Throws RunFailure
-  // when the temporary file cannot be made, or when the file exists and may not be written.
+  // the disk and puts in its place (ReplacementFile) and AbandonChannel removes; until then the
+  // file is as it was. The new version keeps the old one's permission bits, owner, group and
+  // names. A link is followed only where the kernel would follow it under
+  // fs.protected_symlinks. A file that exists and is not a plain file (a pipe, a device),
+  // directly or behind a link, is written in place through the name, as OpenForOutput does.
+  // Throws RunFailure before anything is written when a link may not be followed, the name is
+  // a Windows device name, the temporary file cannot be made (naming a directory that is
+  // there), or the file exists and may not be written.
   LineWriter& OpenForReplacement(int channel, std::string_view name);
   // Creates the file or continues after its text: at the first Ctrl-Z among its last 128
   // bytes, otherwise at its end. The file is not shortened. The file is locked against other
   // runs from before the append point is found until it is closed; a lock that cannot be had
-  // (no locks on the file system, or another holder for seconds) leaves it unlocked.
+  // (no locks on the file system, or another holder for seconds) leaves it unlocked. What is
+  // written is whole or absent: a write that fails puts a file on disk back as it was.
   LineWriter& OpenForAppend(int channel, std::string_view name);
 
   // The open reader or writer of a channel. Throws RunFailure when it is not open that way.

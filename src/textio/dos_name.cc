@@ -36,7 +36,7 @@ std::optional<std::string> FindIgnoringCase(const std::filesystem::path& directo
   std::optional<std::string> best;
   for (const std::filesystem::directory_iterator end; !error && entries != end;
        entries.increment(error)) {
-    const std::string entryName = entries->path().filename().string();
+    const std::string entryName = platform::DosNameOfPath(entries->path().filename());
     if (EqualIgnoringAsciiCase(entryName, component) && (!best || entryName < *best)) {
       best = entryName;
     }
@@ -71,7 +71,7 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
   // The file system matches names the DOS way itself and has drives of its own: a drive is
   // mapped only when its variable is set.
   constexpr bool kMatchedBySystem = platform::kFileNamesIgnoreCase;
-  if (kMatchedBySystem && !mapped) return directory / std::filesystem::path(std::string(name));
+  if (kMatchedBySystem && !mapped) return directory / platform::PathOfDosName(name);
   std::filesystem::path result = directory;
   size_t start = 0;
   if (onDrive) {
@@ -103,7 +103,7 @@ std::filesystem::path ResolveDosName(const std::filesystem::path& directory,
     if (!kMatchedBySystem && component != ".." && !Exists(result / chosen)) {
       if (std::optional<std::string> match = FindIgnoringCase(result, component)) chosen = *match;
     }
-    result /= chosen;
+    result /= platform::PathOfDosName(chosen);
     if (component != "..") ++depth;
   }
   return result;
@@ -121,8 +121,10 @@ bool IsReservedDeviceName(std::string_view name) {
 }
 
 std::string HostFileName(const std::filesystem::path& resolved) {
-  std::string text = resolved.generic_string();
-  if (text.starts_with("./")) text.erase(0, 2);
+  std::filesystem::path native = resolved;
+  std::string text = platform::DosNameOfPath(native.make_preferred());
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (text.size() >= 2 && text[0] == '.' && text[1] == kSeparator) text.erase(0, 2);
   return text;
 }
 

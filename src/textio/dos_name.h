@@ -28,7 +28,7 @@ class UnmappedDrive : public std::runtime_error {
 // is unset or empty. ".." goes back over the name before it; at a drive's root it stays there,
 // so no name leaves the drive's directory. Where the file system matches names the DOS way
 // itself (Windows), the names are taken as written, and a drive letter is the system's own
-// unless its variable is set.
+// unless its variable is set. The name's bytes name the file as platform::PathOfDosName says.
 std::filesystem::path ResolveDosName(const std::filesystem::path& directory, std::string_view name);
 
 // True when name (one name, no directory) is one that DOS and Windows keep for a device: CON,
@@ -38,8 +38,10 @@ bool IsReservedDeviceName(std::string_view name);
 // True when a and b are equal but for the case of ASCII letters, as DOS compares names.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// A resolved path as the sysop would type it in the working directory: "/" between its names
-// (on Windows too) and without the leading "./" that resolving relative to "." gives.
+// A resolved path as the sysop would type it in the working directory: the system's separator
+// between its names ("\" on Windows), its names in the bytes DOS names are written in
+// (platform::DosNameOfPath), and without the leading "./" (".\") that resolving relative to
+// "." gives.
 std::string HostFileName(const std::filesystem::path& resolved);
 
 }  // namespace kestra

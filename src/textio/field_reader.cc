@@ -59,7 +59,12 @@ void FieldReader::Close() {
 }
 
 void FieldReader::Fail(std::string_view reason) const {
+  if (utf16_) reason = "the file is UTF-16 and must be saved as plain text";
   throw RunFailure(channel_, name_, reason, FileAction::Read);
+}
+
+void FieldReader::FailPastEnd() const {
+  Fail(hadData_ ? "read past the end of the data" : "the file is empty");
 }
 
 // Every loop of the reader that can run long without returning a value (NULs dropped from a
@@ -75,9 +80,11 @@ bool FieldReader::Refill() {
     pos_ = 0;
     end_ = got;
     if (byteOrderMarkPending_) {
+      utf16_ = LooksLikeUtf16(std::string_view(buffer_, end_));
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
+    hadData_ = true;
     if (companion_ != nullptr && !begun) companion_->Begin(slot_, buffer_, end_);
     StartReadAhead(got);
     return true;
@@ -168,7 +175,7 @@ void FieldReader::Append(char byte) {
 std::string_view FieldReader::ReadLine() {
   if (editorLineEnds_) return ReadEditorLine();
   if (!HasPlainByte()) {
-    if (TakeByte() == kEnd) Fail("read past the end of the data");
+    if (TakeByte() == kEnd) FailPastEnd();
     PushBack();
   }
   return ReadLineByRules();
@@ -229,7 +236,7 @@ std::string_view FieldReader::ReadLineSlowly(size_t plainBytes) {
 std::string_view FieldReader::ReadField() {
   int byte = TakeByte();
   while (byte == ' ') byte = TakeByte();
-  if (byte == kEnd) Fail("read past the end of the data");
+  if (byte == kEnd) FailPastEnd();
   value_.clear();
 
   if (byte == kQuote) {

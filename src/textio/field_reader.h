@@ -27,6 +27,10 @@ inline constexpr size_t kReadBlockSize = size_t{512} * 1024;
 inline constexpr size_t kBufferedLookBehind = 64;
 inline constexpr size_t kBufferedLookAhead = 128;
 
+// True when bytes, the start of a file, look like UTF-16 text: a byte-order mark FF FE or FE
+// FF, or a NUL at every even or at every odd offset.
+bool LooksLikeUtf16(std::string_view bytes);
+
 class FieldReader {
  public:
   // Takes ownership of file, open for reading; name is used in failure messages. channel is the
@@ -94,6 +98,11 @@ class FieldReader {
 
   const std::string& name() const { return name_; }
 
+  // For a reader that accepts editor line ends, once a read has begun: the file begins with a
+  // UTF-16 byte-order mark (FF FE or FE FF), or every other byte of its first block is NUL.
+  // Such a file is read as bytes all the same; its read failures say it is UTF-16.
+  bool IsUtf16() const { return utf16_; }
+
   // The line of the file the next read begins on, counted from 1 by the line ends read past
   // (a line end inside quotes included). For a reader that accepts editor line ends, whose
   // line ends are all read byte by byte.
@@ -121,6 +130,8 @@ class FieldReader {
   size_t ReadSome(char* into, size_t room);
   void Append(char byte);
   [[noreturn]] void Fail(std::string_view reason) const;
+  // A read that finds no byte before the end of the data: of an empty file, or past the end.
+  [[noreturn]] void FailPastEnd() const;
   std::string_view ReadLineByRules();
   std::string_view ReadLineSlowly(size_t resumeAt);
   // The rules of AcceptEditorLineEnds (field_reader_editor.cc).
@@ -148,6 +159,8 @@ class FieldReader {
   bool editorLineEnds_ = false;
   int lineEndsRead_ = 0;
   bool byteOrderMarkPending_ = false;
+  bool hadData_ = false;  // a block has delivered a byte
+  bool utf16_ = false;
 };
 
 }  // namespace kestra

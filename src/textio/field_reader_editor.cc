@@ -13,6 +13,19 @@ constexpr int kLf = '\n';
 
 }  // namespace
 
+bool LooksLikeUtf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  if (bytes.size() < 2) return false;
+  // Text in UTF-16 holds a NUL beside each ASCII character: at the odd offsets (little-endian)
+  // or at the even ones (big-endian).
+  for (size_t first = 0; first < 2; ++first) {
+    bool allNul = true;
+    for (size_t i = first; i < bytes.size() && allNul; i += 2) allNul = bytes[i] == '\0';
+    if (allNul) return true;
+  }
+  return false;
+}
+
 void FieldReader::AcceptEditorLineEnds() {
   editorLineEnds_ = true;
   // The mark counts only as the file's first bytes.
@@ -28,7 +41,7 @@ void FieldReader::SkipLineEnd(int first) {
 
 std::string_view FieldReader::ReadEditorLine() {
   int byte = TakeByte();
-  if (byte == kEnd) Fail("read past the end of the data");
+  if (byte == kEnd) FailPastEnd();
   value_.clear();
   for (; byte != kEnd; byte = TakeByte()) {
     if (EndsLine(byte)) {

@@ -222,6 +222,53 @@ TEST(FieldReaderTest, LineNumbersOfEditorFiles) {
   }
 }
 
+// What a read that fails tells: an empty file, a read past the end, a file of the sysop's saved
+// as UTF-16.
+TEST(FieldReaderTest, EmptyAndUtf16FilesAreNamedInTheFailure) {
+  static const struct {
+    const char* name;
+    std::string bytes;
+    LineEnds lineEnds;
+    const char* operations;  // F ReadField, L ReadLine, each expected to succeed but the last
+    bool utf16;
+    const char* cause;
+  } cases[] = {
+      {"empty", "", LineEnds::Editor, "F", false, "cannot read 'TEST.TXT': the file is empty"},
+      {"empty line read", "", LineEnds::Dos, "L", false,
+       "cannot read 'TEST.TXT': the file is empty"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", LineEnds::Editor, "L", false,
+       "cannot read 'TEST.TXT': the file is empty"},
+      {"only a ctrl-z", "\x1a", LineEnds::Editor, "F", false,
+       "cannot read 'TEST.TXT': read past the end of the data"},
+      {"past the end", "A\r\n", LineEnds::Editor, "FF", false,
+       "cannot read 'TEST.TXT': read past the end of the data"},
+      {"UTF-16 little-endian", "\xFF\xFE" + std::string("A\0\r\0\n\0 \0", 8), LineEnds::Editor,
+       "FFFF", true, "cannot read 'TEST.TXT': the file is UTF-16 and must be saved as plain text"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0A\0 \0 ", 8), LineEnds::Editor, "FF", true,
+       "cannot read 'TEST.TXT': the file is UTF-16 and must be saved as plain text"},
+      {"UTF-16 without a mark", std::string("A\0B\0", 4), LineEnds::Editor, "FF", true,
+       "cannot read 'TEST.TXT': the file is UTF-16 and must be saved as plain text"},
+      {"a log is read as it is", "\xFF\xFE" + std::string("A\0", 2), LineEnds::Dos, "LL", false,
+       "cannot read 'TEST.TXT': read past the end of the data"},
+  };
+  for (const auto& c : cases) {
+    FieldReader reader = ReaderOver(c.bytes);
+    if (c.lineEnds == LineEnds::Editor) reader.AcceptEditorLineEnds();
+    const std::string_view operations = c.operations;
+    for (size_t i = 0; i < operations.size(); ++i) {
+      try {
+        if (operations[i] == 'F') reader.ReadField();
+        if (operations[i] == 'L') reader.ReadLine();
+        EXPECT_LT(i + 1, operations.size()) << c.name << ": the last read succeeded";
+      } catch (const RunFailure& failure) {
+        EXPECT_EQ(i + 1, operations.size()) << c.name << ": read " << i + 1 << " failed";
+        EXPECT_EQ(failure.cause(), c.cause) << c.name;
+      }
+    }
+    EXPECT_EQ(reader.IsUtf16(), c.utf16) << c.name;
+  }
+}
+
 // A byte-order mark that arrives in pieces, as from a pipe, is still skipped whole. Each piece
 // is one packet of a sequenced-packet socket, so each read returns at most one piece.
 TEST(FieldReaderTest, ByteOrderMarkInPieces) {

@@ -61,7 +61,7 @@ TEST(ReplacementFileTest, TemporaryNames) {
   for (const auto& c : cases) {
     EXPECT_EQ(ReplacementFile::IsTemporaryName(c.name, "NEWUP.BBS"), c.temporary) << c.name;
   }
-  // A long name lends only its first 32 bytes, and never cuts a character in two.
+  // A long name lends only its first 32 characters.
   const std::string token = ".kestra-0123456789ab.tmp";
   static const struct {
     std::string target;
@@ -71,12 +71,27 @@ TEST(ReplacementFileTest, TemporaryNames) {
       {std::string(240, 'N'), std::string(32, 'N') + token, true},
       {std::string(240, 'N'), std::string(240, 'N') + token, false},
       {std::string(240, 'N'), std::string(31, 'N') + token, false},
-      {std::string(31, 'N') + "\xC3\xA9" + "X.BBS", std::string(31, 'N') + token, true},
-      {std::string(30, 'N') + "\xC3\xA9" + "X.BBS", std::string(30, 'N') + "\xC3\xA9" + token,
-       true},
   };
   for (const auto& c : longCases) {
     EXPECT_EQ(ReplacementFile::IsTemporaryName(c.name, c.target), c.temporary) << c.name;
+  }
+  // Nor is a character cut in two: a name's own units are UTF-16 on Windows, bytes elsewhere.
+#ifdef _WIN32
+  const std::wstring inside = L"\U0001F600";  // two units
+  const std::wstring wideToken(token.begin(), token.end());
+  const fs::path cuts[][2] = {
+      {std::wstring(31, L'N') + inside + L"X.BBS", std::wstring(31, L'N') + wideToken},
+      {std::wstring(30, L'N') + inside + L"X.BBS", std::wstring(30, L'N') + inside + wideToken},
+  };
+#else
+  const std::string inside = "\xC3\xA9";  // two bytes
+  const fs::path cuts[][2] = {
+      {std::string(31, 'N') + inside + "X.BBS", std::string(31, 'N') + token},
+      {std::string(30, 'N') + inside + "X.BBS", std::string(30, 'N') + inside + token},
+  };
+#endif
+  for (const auto& cut : cuts) {
+    EXPECT_TRUE(ReplacementFile::IsTemporaryName(cut[1], cut[0])) << cut[1];
   }
 }
 

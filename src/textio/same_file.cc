@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/platform.h"
 #include "textio/dos_name.h"
 #include "textio/link_target.h"
 
@@ -21,7 +22,8 @@ bool SameDirectory(const fs::path& a, const fs::path& b) {
 
 // The same name in the same directory, as MS-DOS would see them.
 bool SameName(const fs::path& a, const fs::path& b) {
-  return EqualIgnoringAsciiCase(a.filename().string(), b.filename().string()) &&
+  return EqualIgnoringAsciiCase(platform::DosNameOfPath(a.filename()),
+                                platform::DosNameOfPath(b.filename())) &&
          SameDirectory(a.parent_path(), b.parent_path());
 }
 

@@ -69,7 +69,7 @@ char ReadKey(const CaughtSignals& signals) {
     do {
       got = ::read(STDIN_FILENO, &key, 1);
     } while (got < 0 && errno == EINTR && caughtSignal == 0);
-    return got == 1 ? key : 0;
+    return got == 1 ? key : char{0};
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,19 +62,20 @@ void UseBinaryStandardStreams() {
 
 namespace {
 
-// Which file on a disk a handle is; false for a console, pipe or device.
-bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& about) {
+// Which file on a disk a handle is; false for a console, pipe or device. The file ID needs no
+// access to the file, so it is had from a standard handle opened for writing only too.
+bool IdentityOf(HANDLE handle, FILE_ID_INFO& id) {
   return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(handle, &about) != 0;
+         GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0;
 }
 
 // The identity of the file at path, or of the standard stream fd when path is empty.
-bool IdentityOf(const std::string& path, int fd, BY_HANDLE_FILE_INFORMATION& about) {
-  if (path.empty()) return IdentityOf(HandleOf(fd), about);
-  const HANDLE file =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  const bool known = IdentityOf(file, about);
+bool IdentityOf(const std::string& path, int fd, FILE_ID_INFO& id) {
+  if (path.empty()) return IdentityOf(HandleOf(fd), id);
+  const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool known = IdentityOf(file, id);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   return known;
 }
@@ -81,11 +83,15 @@ bool IdentityOf(const std::string& path, int fd, BY_HANDLE_FILE_INFORMATION& abo
 }  // namespace
 
 bool OutputIsInput(const std::string& input, const std::string& outputPath) {
-  BY_HANDLE_FILE_INFORMATION in = {};
-  BY_HANDLE_FILE_INFORMATION out = {};
-  return IdentityOf(input == "-" ? std::string() : input, 0, in) &&
-         IdentityOf(outputPath, 1, out) && in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+  FILE_ID_INFO in = {};
+  FILE_ID_INFO out = {};
+  if (!IdentityOf(input == "-" ? std::string() : input, 0, in) || !IdentityOf(outputPath, 1, out) ||
+      std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) != 0) {
+    return false;
+  }
+  // Wine gives a standard handle no volume (0): the file's ID alone then tells.
+  return in.VolumeSerialNumber == out.VolumeSerialNumber || in.VolumeSerialNumber == 0 ||
+         out.VolumeSerialNumber == 0;
 }
 
 std::FILE* OpenTemporaryFile() {

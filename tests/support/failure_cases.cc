@@ -70,7 +70,7 @@ const std::vector<FailureCase>& FailureCases() {
        },
        "KESTRA.EXC not found", "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
       {"empty exclusion list", [](const fs::path& d) { Write(d, "KESTRA.EXC", ""); },
-       "KESTRA.EXC not found", "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
+       "KESTRA.EXC not found", "cannot read 'DIR/KESTRA.EXC': the file is empty"},
       {"exclusion list of spaces after an area",
        [](const fs::path& d) { Write(d, "KESTRA.EXC", "5\r\n   "); }, "KESTRA.EXC not found",
        "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},
@@ -84,8 +84,7 @@ const std::vector<FailureCase>& FailureCases() {
        },
        "KESTRA.DAT not found", "cannot open 'DIR/kestra.dat': Is a directory"},
       {"empty configuration", [](const fs::path& d) { Write(d, "KESTRA.DAT", ""); },
-       "KESTRA.DAT is missing [path][filename]",
-       "cannot read 'DIR/KESTRA.DAT': read past the end of the data"},
+       "KESTRA.DAT is missing [path][filename]", "cannot read 'DIR/KESTRA.DAT': the file is empty"},
       {"configuration of a ctrl-z",
        [](const fs::path& d) { Write(d, "KESTRA.DAT", "\x1aNEWUP\r\n"); },
        "KESTRA.DAT is missing [path][filename]",
@@ -109,8 +108,7 @@ const std::vector<FailureCase>& FailureCases() {
        "KESTRA could not find ACTIVITY.001",
        "cannot open 'DIR/ACTIVITY.001': No such file or directory"},
       {"empty log", [](const fs::path& d) { Write(d, "ACTIVITY.001", ""); },
-       "KESTRA could not find ACTIVITY.001",
-       "cannot read 'DIR/ACTIVITY.001': read past the end of the data"},
+       "KESTRA could not find ACTIVITY.001", "cannot read 'DIR/ACTIVITY.001': the file is empty"},
       {"empty first slot",
        [](const fs::path& d) { Write(d, "KESTRA.DAT", "NEWUP\r\n\r\n001\r\n"); },
        "KESTRA could not find ACTIVITY.", "cannot open 'DIR/ACTIVITY.': No such file or directory",
@@ -154,8 +152,7 @@ const std::vector<FailureCase>& FailureCases() {
          WriteTwoLogs(d);
          Write(d, "ACTIVITY.002", "");
        },
-       "KESTRA could not find ACTIVITY.002",
-       "cannot read 'DIR/ACTIVITY.002': read past the end of the data"},
+       "KESTRA could not find ACTIVITY.002", "cannot read 'DIR/ACTIVITY.002': the file is empty"},
       {"second log a directory",
        [](const fs::path& d) {
          WriteTwoLogs(d);
