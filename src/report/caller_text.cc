@@ -16,8 +16,9 @@ constexpr char kCallerControl = '?';
 bool NeedsRewrite(unsigned char byte) { return byte == '@' || byte < 32 || byte == 127; }
 
 // Whether any byte of word (of Word's size) is one that needs rewriting.
+// Inlined: called once per word of every caller's text, it costs more as a call than it does.
 template <typename Word>
-bool HoldsRewrite(Word word) {
+[[gnu::always_inline]] inline bool HoldsRewrite(Word word) {
   return (BytesBelow(word, 32) | ByteMatches(word, '@') | ByteMatches(word, '\x7f')) != 0;
 }
 
