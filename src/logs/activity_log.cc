@@ -131,7 +131,7 @@ void CallScanner::EndCall() {
 
 bool CallScanner::ScanCallLine(std::string_view line) {
   ArmExit(armedExit_, FailureExit::Quiet);
-  switch (ExamineActivityLine(line, exclusions_, heldName_)) {
+  switch (ExamineActivityLine(line, excludedAreas_, heldName_)) {
     case LineVerdict::Recorded:
       if (namesInView_) {
         const CallerNames& names = NamesInView();
@@ -217,6 +217,7 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
 }
 
 void CallScanner::ScanActivityLog(FieldReader& log) {
+  excludedAreas_ = ExcludedAreas(exclusions_);
   if (path_ == ScanPath::Line) {
     ScanLineByLine(log);
   } else {

@@ -9,6 +9,7 @@
 #include "base/scan_path.h"
 #include "config/exclusion_list.h"
 #include "logs/call_header.h"
+#include "logs/upload_line.h"
 
 namespace kestra {
 
@@ -57,6 +58,8 @@ class CallScanner {
   void ScanByCandidates(FieldReader& log);
 
   const ExclusionTable& exclusions_;
+  // The table's entries, gathered as each log's scan starts.
+  ExcludedAreas excludedAreas_;
   UploadSink& sink_;
   ProgressScreen& screen_;
   ArmedExit& armedExit_;

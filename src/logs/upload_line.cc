@@ -92,12 +92,22 @@ bool SameText(const char* a, const char* b, size_t size) {
 
 }  // namespace
 
-bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
-  if (tag.empty()) return false;
+ExcludedAreas::ExcludedAreas(const ExclusionTable& table) {
   for (const std::string& entry : table) {
+    if (!entry.empty()) tags_[count_++] = entry;
+  }
+}
+
+bool ExcludedAreas::Hold(std::string_view tag) const {
+  for (size_t i = 0; i < count_; ++i) {
+    const std::string_view entry = tags_[i];
     if (entry.size() == tag.size() && SameText(entry.data(), tag.data(), tag.size())) return true;
   }
   return false;
+}
+
+bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
+  return ExcludedAreas(table).Hold(tag);
 }
 
 namespace {
@@ -139,17 +149,17 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return CutUploadFields(line);
 }
 
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
                                    std::string_view& heldFileName) {
   if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
   const UploadLineCuts cuts = CutUploadFields(line);
-  if (IsExcludedArea(cuts.areaTag, exclusions)) return LineVerdict::AreaExcluded;
+  if (exclusions.Hold(cuts.areaTag)) return LineVerdict::AreaExcluded;
   if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
   if (cuts.fileName) heldFileName = *cuts.fileName;
   return LineVerdict::Recorded;
 }
 
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
                                    std::string& heldFileName) {
   std::string_view held;
   const LineVerdict verdict = ExamineUploadCandidate(line, exclusions, held);

@@ -2,6 +2,7 @@
 //   "      * File [GAMES12.ZIP] UPLOADED (Area 3)"
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -29,6 +30,21 @@ bool FindUploadedWord(std::string_view line);
 // position or later; the rest of the line when there is no such ")"; empty without a "(".
 std::string_view CutAreaTag(std::string_view line);
 
+// The non-empty entries of an exclusion table, gathered once for the scan, which tests every
+// upload line's AreaTag against them: most of the table's 25 entries are usually empty.
+class ExcludedAreas {
+ public:
+  ExcludedAreas() = default;  // no entries
+  // Views into table, which must outlive this.
+  explicit ExcludedAreas(const ExclusionTable& table);
+  // True when tag equals one of the entries exactly.
+  bool Hold(std::string_view tag) const;
+
+ private:
+  std::array<std::string_view, kExclusionCount> tags_{};
+  size_t count_ = 0;
+};
+
 // True when tag equals one of the table's non-empty entries exactly.
 bool IsExcludedArea(std::string_view tag, const ExclusionTable& table);
 
@@ -41,9 +57,9 @@ inline constexpr std::string_view kUploadPrefix = "      * File";
 
 // ExamineActivityLine for a line that begins with kUploadPrefix. The view form sets
 // heldFileName to a view into line when the line gives a file name.
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
                                    std::string_view& heldFileName);
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExclusionTable& exclusions,
+LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
                                    std::string& heldFileName);
 
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
@@ -66,7 +82,7 @@ inline bool MayHoldUploadedWord(std::string_view line) {
 // held from the call's earlier upload); one inside them returns AreaExcluded.
 // heldFileName is a std::string, or a std::string_view that is then left pointing into line.
 template <typename HeldName>
-inline LineVerdict ExamineActivityLine(std::string_view line, const ExclusionTable& exclusions,
+inline LineVerdict ExamineActivityLine(std::string_view line, const ExcludedAreas& exclusions,
                                        HeldName& heldFileName) {
   // Most lines of a call are not uploads and are told apart here: by their first 12 bytes, and
   // for the usual length of a "* File" line by where "UP" stands.
