@@ -280,7 +280,9 @@ TEST(StopFaults, SignalEndsReadsThatOnlyEverFindNuls) {
 }
 
 // A report that is a pipe whose reader does not read: the run waits for room, and the first of
-// two stop signals ends it and is the one logged.
+// two stop signals ends it and is the one logged. The second is sent once the first has been
+// taken (its entry is in KESTRA.ERR): two signals pending together are delivered lowest number
+// first, whatever order they were sent in.
 TEST(StopFaults, SignalWhileTheReportWaitsForItsReader) {
   BbsDirectory bbs;
   bbs.WriteConfiguration("001");
@@ -301,6 +303,7 @@ TEST(StopFaults, SignalWhileTheReportWaitsForItsReader) {
   });
   EXPECT_TRUE(full) << "the report pipe never filled";
   process.Signal(SIGTERM);
+  WaitFor([&] { return process.Ended() || bbs.Read("KESTRA.ERR") != kEarlierEntries; });
   process.Signal(SIGHUP);
   const bool ended = WaitFor([&] { return process.Ended(); });
   if (!ended) process.Signal(SIGKILL);
