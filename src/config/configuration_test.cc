@@ -7,6 +7,7 @@
 
 #include "base/run_failure.h"
 #include "console/progress_screen.h"
+#include "support/reader_warnings.h"
 #include "support/scratch_directory.h"
 #include "textio/channel_table.h"
 
@@ -95,26 +96,6 @@ TEST(ConfigurationTest, ReportPathAndSlots) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.expected) << c.name;
 }
 
-// The warnings of a configuration file, as "line N: text".
-std::vector<std::string> WarningsOf(std::string_view bytes) {
-  testing::ScratchDirectory dir;
-  dir.Write("KESTRA.DAT", bytes);
-  ChannelTable channels(dir.path());
-  ProgressScreen screen;
-  ArmedExit armedExit;
-  Warnings warnings;
-  try {
-    ReadConfiguration(channels, screen, armedExit, warnings);
-  } catch (const RunFailure&) {
-    return {"<fail>"};
-  }
-  std::vector<std::string> lines;
-  for (const Warning& warning : warnings) {
-    EXPECT_EQ(warning.file, "KESTRA.DAT");
-    lines.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
-  }
-  return lines;
-}
 
 TEST(ConfigurationTest, Warnings) {
   const std::string ends = ", so the list of logs ends here and ";
@@ -160,7 +141,8 @@ TEST(ConfigurationTest, Warnings) {
         "ACTIVITY.2, ACTIVITY.3, ACTIVITY.4, ACTIVITY.5, ACTIVITY.6 and ACTIVITY.7 after it are "
         "never read"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(WarningsOf(c.bytes), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(WarningLinesOf("KESTRA.DAT", c.bytes, ReadConfiguration), c.expected) << c.name;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/run_failure.h"
 #include "console/progress_screen.h"
+#include "support/reader_warnings.h"
 #include "support/scratch_directory.h"
 #include "textio/channel_table.h"
 
@@ -81,26 +82,6 @@ TEST(ExclusionListTest, Fields) {
   for (const auto& c : cases) EXPECT_EQ(Entries(c.bytes), c.expected) << c.name;
 }
 
-// The warnings of a list, as "line N: text", one per string; {"<fail>"} when reading fails.
-std::vector<std::string> WarningsOf(std::string_view bytes) {
-  testing::ScratchDirectory dir;
-  dir.Write("KESTRA.EXC", bytes);
-  ChannelTable channels(dir.path());
-  ProgressScreen screen;
-  ArmedExit armedExit;
-  Warnings warnings;
-  try {
-    ReadExclusionList(channels, screen, armedExit, warnings);
-  } catch (const RunFailure&) {
-    return {"<fail>"};
-  }
-  std::vector<std::string> lines;
-  for (const Warning& warning : warnings) {
-    EXPECT_EQ(warning.file, "KESTRA.EXC");
-    lines.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
-  }
-  return lines;
-}
 
 TEST(ExclusionListTest, Warnings) {
   const std::string ends = ", so the list of left-out areas ends here and ";
@@ -140,7 +121,8 @@ TEST(ExclusionListTest, Warnings) {
         "are published"}},
       {"an empty file", "", {"<fail>"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(WarningsOf(c.bytes), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(WarningLinesOf("KESTRA.EXC", c.bytes, ReadExclusionList), c.expected) << c.name;
 }
 
 }  // namespace
