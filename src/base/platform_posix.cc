@@ -136,6 +136,15 @@ bool MayFollowLink(const std::filesystem::path& link) {
 
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
 
+void StartWritingToDisk([[maybe_unused]] FileHandle file, [[maybe_unused]] std::uint64_t offset,
+                        [[maybe_unused]] std::uint64_t size) {
+#if defined(__linux__)
+  // A hint: a failure here shows again, and is reported, at SyncFile.
+  ::sync_file_range(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 namespace {
 
 int Lock(FileHandle file, int how, bool& locked) {

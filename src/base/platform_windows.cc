@@ -278,6 +278,8 @@ bool MayFollowLink(const std::filesystem::path& /*link*/) { return true; }
 
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
+void StartWritingToDisk(FileHandle /*file*/, std::uint64_t /*offset*/, std::uint64_t /*size*/) {}
+
 namespace {
 
 int Lock(FileHandle file, DWORD flags, bool& locked) {

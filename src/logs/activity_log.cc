@@ -117,6 +117,7 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall) {
 }
 
 void CallScanner::OpenCall(std::string_view header) {
+  ++callNumber_;
   headerLine_ = header;
   namesInView_ = true;
   namesCut_ = false;
@@ -131,15 +132,23 @@ void CallScanner::EndCall() {
 
 bool CallScanner::ScanCallLine(std::string_view line) {
   ArmExit(armedExit_, FailureExit::Quiet);
-  switch (ExamineActivityLine(line, excludedAreas_, heldName_)) {
-    case LineVerdict::Recorded:
+  const LineExamined examined = ExamineActivityLine(line, excludedAreas_);
+  switch (examined.verdict) {
+    case LineVerdict::Recorded: {
+      // The name goes on from here in a register: read back from heldName_ just after it was
+      // stored, it would wait for the store.
+      const std::string_view fileName =
+          examined.fileName != nullptr ? std::string_view(examined.fileName, examined.fileNameSize)
+                                       : heldName_;
+      heldName_ = fileName;
       if (namesInView_) {
         const CallerNames& names = NamesInView();
-        sink_.TakeUpload(UploadEntry{heldName_, names.fullName, names.firstName});
+        sink_.TakeUpload(UploadEntry{callNumber_, fileName, names.fullName, names.firstName});
       } else {
-        sink_.TakeUpload(UploadEntry{heldName_, callerFullName_, callerFirstName_});
+        sink_.TakeUpload(UploadEntry{callNumber_, fileName, callerFullName_, callerFirstName_});
       }
       return true;
+    }
     case LineVerdict::AreaExcluded:
       return false;
     case LineVerdict::NotAnUpload:

@@ -67,6 +67,7 @@ class CallScanner {
   // The caller's names in the header line, cut from it at the call's first upload.
   const CallerNames& NamesInView();
 
+  uint64_t callNumber_ = 0;  // the calls opened so far, in every log of the run
   // The call's header line while it is in view (namesInView_), else the names cut from it.
   std::string_view headerLine_;
   bool namesInView_ = false;

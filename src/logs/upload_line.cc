@@ -45,9 +45,8 @@ uint64_t UpStarts(std::string_view line) {
   }
 }
 
-}  // namespace
-
-bool FindUploadedWord(std::string_view line) {
+// FindUploadedWord, inlined into the examination of every upload candidate.
+[[gnu::always_inline]] inline bool HasUploadedWord(std::string_view line) {
   // A window ending past the line's end is the line's last 8 bytes, so the ends that differ
   // run from min(n, 36) down to min(n, 27); a line shorter than the word has no such window.
   const size_t n = line.size();
@@ -69,7 +68,8 @@ bool FindUploadedWord(std::string_view line) {
   return false;
 }
 
-std::string_view CutAreaTag(std::string_view line) {
+// CutAreaTag, inlined as HasUploadedWord is.
+[[gnu::always_inline]] inline std::string_view AreaTagOf(std::string_view line) {
   const size_t from = line.size() > kTagWindow ? line.size() - kTagWindow : 0;
   const size_t open = FindByteIn(line, from, line.size(), '(');
   if (open == std::string_view::npos) return {};
@@ -79,18 +79,49 @@ std::string_view CutAreaTag(std::string_view line) {
   return close == std::string_view::npos ? rest : rest.substr(0, close + 1);
 }
 
-namespace {
-
 // a == b for texts of the same size: tags of 8 to 16 bytes, the usual "(Area 12)", as two
 // 8-byte words that overlap.
-bool SameText(const char* a, const char* b, size_t size) {
+[[gnu::always_inline]] inline bool SameText(const char* a, const char* b, size_t size) {
   if (size >= 8 && size <= 16) {
     return WordAt(a) == WordAt(b) && WordAt(a + size - 8) == WordAt(b + size - 8);
   }
   return std::memcmp(a, b, size) == 0;
 }
 
+// The column (from 1) of the rightmost "]" in columns 18 to 27, or 0.
+[[gnu::always_inline]] inline size_t ClosingBracketOf(std::string_view line) {
+  if (std::endian::native == std::endian::little && line.size() >= kBracketFirst) {
+    // Columns 20 to 27 as one word, then columns 18 and 19: the rightmost "]" is the highest
+    // match.
+    constexpr size_t kUpperWord = kBracketFirst - 8;  // index of column 20
+    const uint64_t upper = ByteMatches(WordAt(line.data() + kUpperWord), ']');
+    const uint64_t lower =
+        ByteMatches(WordAt(line.data() + kBracketLast - 1), ']') & 0x8080;  // columns 18, 19
+    if (upper != 0) return kUpperWord + 1 + static_cast<size_t>(63 - std::countl_zero(upper)) / 8;
+    if (lower != 0) return kBracketLast + static_cast<size_t>(63 - std::countl_zero(lower)) / 8;
+    return 0;
+  }
+  for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
+    if (k <= line.size() && line[k - 1] == ']') return k;
+  }
+  return 0;
+}
+
+// The file name of a line whose closing bracket is at column closingBracket (not 0), when
+// column 14 is "[".
+[[gnu::always_inline]] inline bool HasFileName(std::string_view line) {
+  return line[kOpenBracketColumn - 1] == '[';
+}
+[[gnu::always_inline]] inline std::string_view FileNameOf(std::string_view line,
+                                                          size_t closingBracket) {
+  return line.substr(kOpenBracketColumn, closingBracket - kOpenBracketColumn - 1);
+}
+
 }  // namespace
+
+bool FindUploadedWord(std::string_view line) { return HasUploadedWord(line); }
+
+std::string_view CutAreaTag(std::string_view line) { return AreaTagOf(line); }
 
 ExcludedAreas::ExcludedAreas(const ExclusionTable& table) {
   for (const std::string& entry : table) {
@@ -110,61 +141,25 @@ bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {
   return ExcludedAreas(table).Hold(tag);
 }
 
-namespace {
-
-// The cuts of a line that passed the prefix and "UPLOADED" tests.
-UploadLineCuts CutUploadFields(std::string_view line) {
+std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
+  if (!line.starts_with(kUploadPrefix) || !HasUploadedWord(line)) return std::nullopt;
   UploadLineCuts cuts;
-  cuts.areaTag = CutAreaTag(line);
-  if (std::endian::native == std::endian::little && line.size() >= kBracketFirst) {
-    // Columns 20 to 27 as one word, then columns 18 and 19: the rightmost "]" is the highest
-    // match.
-    constexpr size_t kUpperWord = kBracketFirst - 8;  // index of column 20
-    const uint64_t upper = ByteMatches(WordAt(line.data() + kUpperWord), ']');
-    const uint64_t lower =
-        ByteMatches(WordAt(line.data() + kBracketLast - 1), ']') & 0x8080;  // columns 18, 19
-    if (upper != 0) {
-      cuts.closingBracket = kUpperWord + 1 + static_cast<size_t>(63 - std::countl_zero(upper)) / 8;
-    } else if (lower != 0) {
-      cuts.closingBracket = kBracketLast + static_cast<size_t>(63 - std::countl_zero(lower)) / 8;
-    }
-  } else {
-    for (size_t k = kBracketFirst; k >= kBracketLast; --k) {
-      if (k <= line.size() && line[k - 1] == ']') {
-        cuts.closingBracket = k;
-        break;
-      }
-    }
-  }
-  if (cuts.closingBracket != 0 && line[kOpenBracketColumn - 1] == '[') {
-    cuts.fileName = line.substr(kOpenBracketColumn, cuts.closingBracket - kOpenBracketColumn - 1);
+  cuts.areaTag = AreaTagOf(line);
+  cuts.closingBracket = ClosingBracketOf(line);
+  if (cuts.closingBracket != 0 && HasFileName(line)) {
+    cuts.fileName = FileNameOf(line, cuts.closingBracket);
   }
   return cuts;
 }
 
-}  // namespace
-
-std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
-  if (!line.starts_with(kUploadPrefix) || !FindUploadedWord(line)) return std::nullopt;
-  return CutUploadFields(line);
-}
-
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
-                                   std::string_view& heldFileName) {
-  if (!FindUploadedWord(line)) return LineVerdict::NotAnUpload;
-  const UploadLineCuts cuts = CutUploadFields(line);
-  if (exclusions.Hold(cuts.areaTag)) return LineVerdict::AreaExcluded;
-  if (cuts.closingBracket == 0) return LineVerdict::NotAnUpload;
-  if (cuts.fileName) heldFileName = *cuts.fileName;
-  return LineVerdict::Recorded;
-}
-
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
-                                   std::string& heldFileName) {
-  std::string_view held;
-  const LineVerdict verdict = ExamineUploadCandidate(line, exclusions, held);
-  if (held.data() != nullptr) heldFileName = held;
-  return verdict;
+LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions) {
+  if (!HasUploadedWord(line)) return {};
+  if (exclusions.Hold(AreaTagOf(line))) return {.verdict = LineVerdict::AreaExcluded};
+  const size_t closingBracket = ClosingBracketOf(line);
+  if (closingBracket == 0) return {};
+  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded};
+  const std::string_view name = FileNameOf(line, closingBracket);
+  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded};
 }
 
 }  // namespace kestra

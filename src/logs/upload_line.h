@@ -55,12 +55,17 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line);
 // Every upload line begins with this.
 inline constexpr std::string_view kUploadPrefix = "      * File";
 
-// ExamineActivityLine for a line that begins with kUploadPrefix. The view form sets
-// heldFileName to a view into line when the line gives a file name.
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
-                                   std::string_view& heldFileName);
-LineVerdict ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions,
-                                   std::string& heldFileName);
+// What a line read inside a call is to the scan. Sixteen bytes, returned in registers.
+struct LineExamined {
+  // For Recorded, the file name the line gives, a view into it; nullptr when the line has no
+  // "[" before the name, and the name held from the call's earlier upload stays.
+  const char* fileName = nullptr;
+  uint32_t fileNameSize = 0;
+  LineVerdict verdict = LineVerdict::NotAnUpload;
+};
+
+// ExamineActivityLine for a line that begins with kUploadPrefix.
+LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions);
 
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
 // must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
@@ -78,17 +83,13 @@ inline bool MayHoldUploadedWord(std::string_view line) {
 }
 
 // Examines a line read inside a call: an upload outside the excluded areas returns Recorded
-// with its file name in heldFileName (a line without the "[" before the name keeps the name
-// held from the call's earlier upload); one inside them returns AreaExcluded.
-// heldFileName is a std::string, or a std::string_view that is then left pointing into line.
-template <typename HeldName>
-inline LineVerdict ExamineActivityLine(std::string_view line, const ExcludedAreas& exclusions,
-                                       HeldName& heldFileName) {
+// (with the file name it gives), one inside them AreaExcluded.
+inline LineExamined ExamineActivityLine(std::string_view line, const ExcludedAreas& exclusions) {
   // Most lines of a call are not uploads and are told apart here: by their first 12 bytes, and
   // for the usual length of a "* File" line by where "UP" stands.
-  if (!line.starts_with(kUploadPrefix)) return LineVerdict::NotAnUpload;
-  if (line.size() >= 36 && !MayHoldUploadedWord(line)) return LineVerdict::NotAnUpload;
-  return ExamineUploadCandidate(line, exclusions, heldFileName);
+  if (!line.starts_with(kUploadPrefix)) return {};
+  if (line.size() >= 36 && !MayHoldUploadedWord(line)) return {};
+  return ExamineUploadCandidate(line, exclusions);
 }
 
 }  // namespace kestra

@@ -59,24 +59,12 @@ char* Put(std::string_view text, char* out) {
   return out + text.size();
 }
 
-constexpr size_t kUploadLineFixedBytes =
-    kUploadLead.size() + kUploadedBy.size() + kThanks.size() + kUploadEnd.size();
-
-// The most bytes of the upload line of entry.
-size_t UploadLineRoom(const UploadEntry& entry) {
-  return kUploadLineFixedBytes +
-         CallerTextRoom(entry.fileName.size() + entry.fullName.size() + entry.firstName.size());
-}
-
-// Writes the upload line of entry from out on; answers the end of it.
-char* BuildUploadLine(const UploadEntry& entry, char* out) {
+// Writes the upload line of a file name and the CallerTail of its caller from out on; returns
+// the end of it.
+char* BuildUploadLine(std::string_view fileName, std::string_view callerTail, char* out) {
   out = Put(kUploadLead, out);
-  out = CopyCallerText(entry.fileName, out);
-  out = Put(kUploadedBy, out);
-  out = CopyCallerText(entry.fullName, out);
-  out = Put(kThanks, out);
-  out = CopyCallerText(entry.firstName, out);
-  return Put(kUploadEnd, out);
+  out = CopyCallerText(fileName, out);
+  return Put(callerTail, out);
 }
 
 }  // namespace
@@ -111,15 +99,31 @@ void ReportWriter::BeginReport(std::string_view reportPath, const LocalClock& cl
   Tick();
 }
 
+std::string_view ReportWriter::CallerTail(const UploadEntry& entry) {
+  if (entry.call != tailCall_ || callerTail_.empty()) {
+    tailCall_ = entry.call;
+    callerTail_.resize(kUploadedBy.size() + kThanks.size() + kUploadEnd.size() +
+                       CallerTextRoom(entry.fullName.size() + entry.firstName.size()));
+    char* out = Put(kUploadedBy, callerTail_.data());
+    out = CopyCallerText(entry.fullName, out);
+    out = Put(kThanks, out);
+    out = CopyCallerText(entry.firstName, out);
+    out = Put(kUploadEnd, out);
+    callerTail_.resize(static_cast<size_t>(out - callerTail_.data()));
+  }
+  return callerTail_;
+}
+
 void ReportWriter::WriteUploadLine(const UploadEntry& entry) {
   // The line is put together in the report's buffer, or, when the buffer may not have room for
   // it, on its own and printed as one item.
-  const size_t room = UploadLineRoom(entry);
+  const std::string_view tail = CallerTail(entry);
+  const size_t room = kUploadLead.size() + CallerTextRoom(entry.fileName.size()) + tail.size();
   if (char* out = report_->LineRoom(room)) {
-    report_->EndLineAt(BuildUploadLine(entry, out));
+    report_->EndLineAt(BuildUploadLine(entry.fileName, tail, out));
   } else {
     uploadLine_.resize(room);
-    const char* end = BuildUploadLine(entry, uploadLine_.data());
+    const char* end = BuildUploadLine(entry.fileName, tail, uploadLine_.data());
     uploadLine_.resize(static_cast<size_t>(end - uploadLine_.data()));
     PrintLine(uploadLine_);
   }

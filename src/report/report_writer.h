@@ -40,12 +40,16 @@ class ReportWriter final : public UploadSink {
  private:
   void Tick();
   void PrintLine(std::string_view text);
+  // The part of an upload line after the file name, made once for each call.
+  std::string_view CallerTail(const UploadEntry& entry);
 
   ChannelTable& channels_;
   ProgressScreen& screen_;
   LineWriter* report_ = nullptr;
   uint64_t uploadTotal_ = 0;
   std::string uploadLine_;  // an upload line too long for the report's buffer
+  uint64_t tailCall_ = 0;
+  std::string callerTail_;  // CallerTail of the uploads of call tailCall_
 };
 
 }  // namespace kestra

@@ -49,7 +49,7 @@ TEST(ReportWriterTest, NoUploads) {
 
 TEST(ReportWriterTest, OneUploadAndTheTitleBox) {
   ReportFixture f;
-  const std::string report = f.Write({UploadEntry{"GAME.ZIP", "JOHN SMITH", "JOHN"}});
+  const std::string report = f.Write({UploadEntry{1, "GAME.ZIP", "JOHN SMITH", "JOHN"}});
   const std::string line =
       "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@.";
   EXPECT_EQ(line.size(), 77u);
@@ -64,29 +64,29 @@ TEST(ReportWriterTest, UploadLineFields) {
     std::string line;
   } cases[] = {
       {"empty first name",
-       {"GAME.ZIP", " JOHN SMITH", ""},
+       {1, "GAME.ZIP", " JOHN SMITH", ""},
        "@0A@ GAME.ZIP@0E@ was uploaded by @0A@ JOHN SMITH@0E@.....thanks@0A@ @0E@."},
       {"empty file name",
-       {"", "JOHN SMITH", "JOHN"},
+       {1, "", "JOHN SMITH", "JOHN"},
        "@0A@ @0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@."},
       {"@ in caller texts cannot form codes",
-       {"@PAUSE@.Z", "@0C@EVIL @CLS@", "@0C@EVIL"},
+       {1, "@PAUSE@.Z", "@0C@EVIL @CLS@", "@0C@EVIL"},
        "@0A@ (at)PAUSE(at).Z@0E@ was uploaded by @0A@(at)0C(at)EVIL (at)CLS(at)@0E@.....thanks@0A@ "
        "(at)0C(at)EVIL@0E@."},
       {"bytes above 127 kept",
-       {"\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
+       {1, "\xE1\xE2.ZIP", "J\x8E\x9A", "J\x8E\x9A"},
        "@0A@ \xE1\xE2.ZIP@0E@ was uploaded by @0A@J\x8E\x9A@0E@.....thanks@0A@ J\x8E\x9A@0E@."},
       {"an escape sequence and a bell in the file name",
-       {"\x1b[2J\x07X.ZIP", "JOHN SMITH", "JOHN"},
+       {1, "\x1b[2J\x07X.ZIP", "JOHN SMITH", "JOHN"},
        "@0A@ ?[2J?X.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ JOHN@0E@."},
       {"control bytes in the full name",
-       {"GAME.ZIP", "JO\tHN\r\nSM\x7fITH\x01\x1f", "JOHN"},
+       {1, "GAME.ZIP", "JO\tHN\r\nSM\x7fITH\x01\x1f", "JOHN"},
        "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JO?HN??SM?ITH??@0E@.....thanks@0A@ JOHN@0E@."},
       {"control bytes in the first name",
-       {"GAME.ZIP", "JOHN SMITH", std::string_view("\0\x1b\x0cJ\x7f", 5)},
+       {1, "GAME.ZIP", "JOHN SMITH", std::string_view("\0\x1b\x0cJ\x7f", 5)},
        "@0A@ GAME.ZIP@0E@ was uploaded by @0A@JOHN SMITH@0E@.....thanks@0A@ ???J?@0E@."},
       {"control bytes beside @ and bytes above 127",
-       {"\x1b@\x80\xff\x7e", "\x7f@", "@\x1f\xb3"},
+       {1, "\x1b@\x80\xff\x7e", "\x7f@", "@\x1f\xb3"},
        "@0A@ ?(at)\x80\xff~@0E@ was uploaded by @0A@?(at)@0E@.....thanks@0A@ (at)?\xb3@0E@."},
   };
   for (const auto& c : cases) {
@@ -96,7 +96,7 @@ TEST(ReportWriterTest, UploadLineFields) {
   const std::string longName = std::string(300, 'N') + " X";
   const std::string firstName(300, 'N');
   ReportFixture f;
-  EXPECT_EQ(f.Write({UploadEntry{"GAME.ZIP", longName, firstName}}),
+  EXPECT_EQ(f.Write({UploadEntry{1, "GAME.ZIP", longName, firstName}}),
             ExpectedReport({ReportUpload{"GAME.ZIP", longName, firstName}}))
       << "long name written whole";
 }
@@ -104,11 +104,27 @@ TEST(ReportWriterTest, UploadLineFields) {
 TEST(ReportWriterTest, ReplacesALongerEarlierReportAndCountsExactly) {
   ReportFixture f;
   f.dir.Write("NEWUP.BBS", std::string(100000, 'x'));
-  const std::vector<UploadEntry> entries(12, UploadEntry{"GAME.ZIP", "JOHN SMITH", "JOHN"});
+  const std::vector<UploadEntry> entries(12, UploadEntry{1, "GAME.ZIP", "JOHN SMITH", "JOHN"});
   const std::string report = f.Write(entries);
   EXPECT_EQ(report, ExpectedReport(std::vector<ReportUpload>(
                         12, ReportUpload{"GAME.ZIP", "JOHN SMITH", "JOHN"})));
   EXPECT_EQ(report.size(), ReportHeader().size() + size_t{12} * 79 + ReportFooter(12).size());
+}
+
+// Each line carries its own call's names, also where a call has the names of an earlier one,
+// and the uploads of one call share theirs.
+TEST(ReportWriterTest, EachUploadLineHasTheNamesOfItsCall) {
+  ReportFixture f;
+  const std::string report = f.Write({UploadEntry{1, "A.ZIP", "JOHN SMITH", "JOHN"},
+                                      UploadEntry{1, "B.ZIP", "JOHN SMITH", "JOHN"},
+                                      UploadEntry{2, "C.ZIP", "MARY@ JONES", "MARY@"},
+                                      UploadEntry{3, "D.ZIP", "JOHN SMITH", "JOHN"},
+                                      UploadEntry{4, "E.ZIP", "", ""}});
+  EXPECT_EQ(report, ExpectedReport({ReportUpload{"A.ZIP", "JOHN SMITH", "JOHN"},
+                                    ReportUpload{"B.ZIP", "JOHN SMITH", "JOHN"},
+                                    ReportUpload{"C.ZIP", "MARY(at) JONES", "MARY(at)"},
+                                    ReportUpload{"D.ZIP", "JOHN SMITH", "JOHN"},
+                                    ReportUpload{"E.ZIP", "", ""}}));
 }
 
 TEST(ReportWriterTest, EmptyReportPathWritesDotBbs) {

@@ -25,12 +25,17 @@ LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
       watcher_(watcher),
       buffer_(new char[kBlockSize]) {
   platform::FileInfo info;
-  if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
-    waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
+  if (platform::FileInfoOf(file_, info) == 0) {
+    if (info.isRegular) {
+      writesBehind_ = BlockWriteBehind::Pays();
+    } else {
+      waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
+    }
   }
 }
 
 LineWriter::~LineWriter() {
+  behind_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
@@ -64,8 +69,27 @@ uint8_t LineWriter::column() const {
   return column;
 }
 
+int LineWriter::FinishWritingBehind() {
+  if (behind_ == nullptr) return 0;
+  const int error = behind_->Drain();
+  behind_.reset();
+  return error;
+}
+
 int LineWriter::WriteOut() {
   bufferStartColumn_ = column();
+  if (behind_ == nullptr && writesBehind_ && used_ == kBlockSize) {
+    behind_ = std::make_unique<BlockWriteBehind>(file_, kBlockSize);
+  }
+  if (behind_ != nullptr) {
+    int error = behind_->Queue(buffer_, used_);
+    used_ = 0;
+    if (error != 0) {
+      FinishWritingBehind();
+      if (wholeOrNothing_) PutBack();
+    }
+    return error;
+  }
   size_t done = 0;
   int error = 0;
   while (done < used_) {
@@ -140,6 +164,7 @@ void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
 
 void LineWriter::Abandon() {
   used_ = 0;
+  behind_.reset();
   if (file_ == platform::kNoFile) return;
   platform::CloseFile(file_);
   file_ = platform::kNoFile;
@@ -148,6 +173,10 @@ void LineWriter::Abandon() {
 void LineWriter::Close() {
   if (file_ == platform::kNoFile) return;
   int error = WriteOut();
+  if (const int behind = FinishWritingBehind(); error == 0 && behind != 0) {
+    error = behind;
+    if (wholeOrNothing_) PutBack();
+  }
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   if (const int closeError = platform::CloseFile(file); closeError != 0 && error == 0) {
