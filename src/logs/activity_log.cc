@@ -47,7 +47,8 @@ class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  [[gnu::always_inline]] bool Examine(std::string_view line, bool inCall, uint64_t passedLines) {
+  [[gnu::always_inline]] bool Examine(std::string_view line, bool inCall, uint64_t passedLines,
+                                      CandidateFound found) {
     if (!inCall) {
       pendingTicks_ += passedLines + 1;
       if (stopSignal != 0) {
@@ -64,6 +65,13 @@ class CallScanner::Visitor final {
     if (stopSignal != 0) {
       TickPending();
       ThrowIfStopped();
+    }
+    switch (found) {
+      case CandidateFound::Upload:
+        TickPending();
+        return scanner_.TakeCallLine(RecordedUpload(line));
+      case CandidateFound::Nothing:
+        break;
     }
     if (IsCallTerminator(line)) {
       scanner_.EndCall();
@@ -131,8 +139,11 @@ void CallScanner::EndCall() {
 }
 
 bool CallScanner::ScanCallLine(std::string_view line) {
+  return TakeCallLine(ExamineActivityLine(line, excludedAreas_));
+}
+
+bool CallScanner::TakeCallLine(const LineExamined& examined) {
   ArmExit(armedExit_, FailureExit::Quiet);
-  const LineExamined examined = ExamineActivityLine(line, excludedAreas_);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
       // The name goes on from here in a register: read back from heldName_ just after it was
@@ -191,7 +202,7 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
 // its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
 // examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
 void CallScanner::ScanByCandidates(FieldReader& log) {
-  auto owned = std::make_unique<ClassifiedBlocks>(path_);
+  auto owned = std::make_unique<ClassifiedBlocks>(path_, exclusions_);
   ClassifiedBlocks& blocks = *owned;
   log.SetCompanion(std::move(owned));
   Visitor visitor(*this);

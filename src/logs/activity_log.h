@@ -53,6 +53,8 @@ class CallScanner {
   void EndCall();
   // ScanLine for a line read in a call that is not a CallTerminator.
   bool ScanCallLine(std::string_view line);
+  // ScanCallLine for a line that ExamineActivityLine returned examined for.
+  bool TakeCallLine(const LineExamined& examined);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log);

@@ -4,11 +4,12 @@
 //
 // The call scanner reads every line in one of two states: seeking a CallHeader, where a line
 // matters only when it may be a CallHeader, or in a call, where it matters when it may be a
-// CallTerminator or an upload line. The masks give the candidates (a line can be a CallHeader
-// only with "/" 3 bytes before its end, a CallTerminator only ending in "r", "g" and "." at their
-// places, an upload line only holding "U", "P" and "D" at the distances of "UPLOADED"); the walk
-// hands each candidate to the visitor in order, in the state it is read in, and counts the lines
-// between, which cannot change the state.
+// CallTerminator or an upload line. The masks give the candidates for both states (a line can be
+// a CallHeader only with "/" 3 bytes before its end, a CallTerminator only ending in "r", "g" and
+// "." at their places, an upload line only holding "U", "P" and "D" at the distances of
+// "UPLOADED"); the walk hands each candidate to the visitor in order, in the state it is read in,
+// and counts the lines between, which cannot change the state. A candidate of the other state
+// costs the visitor an exact test that fails.
 #pragma once
 
 #include <bit>
@@ -20,6 +21,10 @@
 #include "textio/field_reader.h"
 
 namespace kestra {
+
+// What ClassifiedBlocks found of a candidate, for a line read in a call: an upload to record, or
+// nothing (the line is to be examined in full).
+enum class CandidateFound { Nothing, Upload };
 
 namespace walk {
 
@@ -51,11 +56,11 @@ inline size_t After(const char* data, size_t cr) { return cr + 1 + (data[cr + 1]
 // line that is not such a line. masks are those of buffer's blocks from its first byte (the
 // block of byte k is masks[k / 64]), that byte and from each the start of a line. Hands the
 // visitor, in order:
-//   Examine(line, inCall, passedLines): passedLines lines not handed on, read in the state
-//     inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line in a
-//     call), then a line that may matter, read in the state inCall, to be examined as the
-//     line-by-line scan would; returns whether the scan is in a call after it. May throw: the
-//     walk then ends there.
+//   Examine(line, inCall, passedLines, found): passedLines lines not handed on, read in the
+//     state inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line
+//     in a call), then a line that may matter, read in the state inCall, to be examined as the
+//     line-by-line scan would, with what the masks' uploads and excluded bits found of it (in a
+//     call); returns whether the scan is in a call after it. May throw: the walk then ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a
 //     count that is not 0), read in the state inCall.
 // Returns the bytes walked from from, a whole number of lines; inCall is the scan state before
@@ -87,7 +92,7 @@ template <typename Visitor>
     uint64_t ends = m.ends & inView;
     if (last - at < kClassifiedBlock) ends &= Below(last - at);
     const uint64_t odd = (m.odd & inView) | oddAtStart;
-    uint64_t candidates = ends & (state ? m.calls : m.headers);
+    uint64_t candidates = ends & m.candidates;
     if ((odd | candidates) != 0) {
       if (odd != 0) {
         ends &= Below(static_cast<uint64_t>(std::countr_zero(odd)));
@@ -104,10 +109,13 @@ template <typename Visitor>
           if (index > unreported) visitor.Pass(index - unreported, state);
           return start - from;
         }
+        const CandidateFound found = state && (m.uploads & candidate) != 0
+                                         ? CandidateFound::Upload
+                                         : CandidateFound::Nothing;
         state = visitor.Examine(std::string_view(buffer + start, cr - start), state,
-                                index - unreported);
+                                index - unreported, found);
         unreported = index + 1;
-        candidates = ends & ~(candidate | (candidate - 1)) & (state ? m.calls : m.headers);
+        candidates &= ~(candidate | (candidate - 1));
       }
     }
     if (ends != 0) {

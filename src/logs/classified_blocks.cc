@@ -2,8 +2,10 @@
 #include "logs/classified_blocks.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "base/busy_wait.h"
+#include "logs/call_header.h"
 #include "textio/field_reader.h"
 
 namespace kestra {
@@ -14,10 +16,48 @@ constexpr size_t kBlocksPerRead = (kReadBlockSize + kClassifiedBlock - 1) / kCla
 // 64 KiB: a piece takes a few microseconds, so the thread that waits for the other's last one
 // does not wait long.
 constexpr size_t kPieceBlocks = 1024;
+// How many blocks back the start of an upload candidate is looked for: farther than any usual
+// upload line, which the scan examines itself.
+constexpr size_t kStartLookBack = 4;
+
+// Sets the uploads bits of the blocks' candidates: each line, from the byte after the CR before
+// it (and its LF), that is not a CallTerminator is examined as the scan examines a line in a
+// call. Left to the scan: a candidate whose line starts before the blocks
+// or more than kStartLookBack blocks back, and one with a byte for the reader's rules in the
+// blocks from that CR on, where the reader may have ended a line elsewhere (a lone LF) and the
+// walk starts after it.
+void ExamineUploadCandidates(const char* bytes, LineMasks* masks, size_t blocks,
+                             const ExcludedAreas& exclusions) {
+  for (size_t block = 0; block < blocks; ++block) {
+    LineMasks& m = masks[block];
+    for (uint64_t left = m.candidates; left != 0; left &= left - 1) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(left));
+      size_t before = block;
+      uint64_t earlier = m.ends & ((uint64_t{1} << bit) - 1);
+      while (earlier == 0 && before > 0 && block - before < kStartLookBack) {
+        earlier = masks[--before].ends;
+      }
+      if (earlier == 0) continue;
+      bool odd = false;
+      for (size_t k = before; k <= block; ++k) odd |= masks[k].odd != 0;
+      if (odd) continue;
+      const size_t previous =
+          before * kClassifiedBlock + 63 - static_cast<size_t>(std::countl_zero(earlier));
+      const size_t start = previous + 1 + (bytes[previous + 1] == '\n');
+      const size_t cr = block * kClassifiedBlock + bit;
+      const std::string_view line(bytes + start, cr - start);
+      if (IsCallTerminator(line)) continue;
+      if (ExamineActivityLine(line, exclusions).verdict == LineVerdict::Recorded) {
+        m.uploads |= uint64_t{1} << bit;
+      }
+    }
+  }
+}
 
 }  // namespace
 
-ClassifiedBlocks::ClassifiedBlocks(ScanPath path) : classify_(LineClassifier(path)) {
+ClassifiedBlocks::ClassifiedBlocks(ScanPath path, const ExclusionTable& exclusions)
+    : classify_(LineClassifier(path)), exclusionTable_(exclusions) {
   for (Job& job : jobs_) job.masks = std::make_unique<LineMasks[]>(kBlocksPerRead);
 }
 
@@ -43,8 +83,9 @@ void ClassifiedBlocks::WorkOn(Job& job) {
     const size_t start = first * kClassifiedBlock;
     LineCarries carries;
     if (piece > 0) carries = LineCarriesAt(job.bytes, start);
-    classify_(job.bytes + start, std::min(kPieceBlocks, job.blocks - first),
-              job.masks.get() + first, carries);
+    const size_t blocks = std::min(kPieceBlocks, job.blocks - first);
+    classify_(job.bytes + start, blocks, job.masks.get() + first, carries);
+    ExamineUploadCandidates(job.bytes + start, job.masks.get() + first, blocks, exclusions_);
     // Release: the piece's masks are written before it counts as done.
     job.piecesDone.fetch_add(1, std::memory_order_release);
   }

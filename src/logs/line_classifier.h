@@ -18,12 +18,17 @@ inline constexpr size_t kClassifierLookBehind = 10;
 inline constexpr size_t kClassifierLookAhead = 8;
 
 // What the candidate walk needs of a block, bit i for byte i of the block: its line ends, the
-// bytes the reader's rules must read, and the line ends of the candidates.
+// bytes the reader's rules must read, and the line ends of the candidates. The classifier sets
+// the first three; ClassifiedBlocks adds the candidates it examined as uploads. Kept to 32 bytes:
+// the scan's thread reads them for every 64 bytes of log.
 struct LineMasks {
-  uint64_t ends = 0;     // CR
-  uint64_t odd = 0;      // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
-  uint64_t headers = 0;  // CRs of lines that may be a CallHeader
-  uint64_t calls = 0;    // CRs of lines that may be a CallTerminator or an upload line
+  uint64_t ends = 0;  // CR
+  uint64_t odd = 0;   // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
+  // CRs of lines that may be a CallHeader, a CallTerminator or an upload line. A line matters
+  // only as one of them in each state of the scan, and the others are rare in that state: one
+  // mask serves both.
+  uint64_t candidates = 0;
+  uint64_t uploads = 0;  // CRs of candidates examined as uploads to record when read in a call
   bool operator==(const LineMasks&) const = default;
 };
 

@@ -41,15 +41,16 @@ uint64_t Bits(std::initializer_list<int> positions) {
 TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
   using namespace std::string_literals;
   const std::string block =
-      "1:2 X [Y] 08/15/91\r\nr 3 remaining.\r\nUPLOADED\0\x1a\nx\r\nUP12345D/ab\r"s;
-  ASSERT_EQ(block.size(), 62u);
+      "1:2 X [Y] 08/15/91\r\nr 3 remaining.\r\nUPLOADED\0\x1a\nx\r\nUP12345D/ab\r\n\r"s;
+  ASSERT_EQ(block.size(), 64u);
   const std::vector<LineMasks> masks = Classify(ScanPath::Portable, block);
   ASSERT_EQ(masks.size(), 1u);
-  EXPECT_EQ(masks[0].ends, Bits({18, 34, 48, 61}));
+  EXPECT_EQ(masks[0].ends, Bits({18, 34, 48, 61, 63}));
   EXPECT_EQ(masks[0].odd, Bits({44, 45, 46})) << "the NUL, the Ctrl-Z and the LF after it";
-  EXPECT_EQ(masks[0].headers, Bits({18, 61}));
-  // The terminator, and the ends of the two lines with an upload mark (at 36 and 50).
-  EXPECT_EQ(masks[0].calls, Bits({34, 48, 61}));
+  // The header, the terminator, and the ends of the two lines with an upload mark (at 36 and
+  // 50); not the empty line at the end.
+  EXPECT_EQ(masks[0].candidates, Bits({18, 34, 48, 61}));
+  EXPECT_EQ(masks[0].uploads, 0u) << "set by ClassifiedBlocks, not the classifier";
 }
 
 TEST_P(EveryClassifierTest, GivesThePortableMasks) {

@@ -152,6 +152,12 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return cuts;
 }
 
+LineExamined RecordedUpload(std::string_view line) {
+  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded};
+  const std::string_view name = FileNameOf(line, ClosingBracketOf(line));
+  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded};
+}
+
 LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions) {
   if (!HasUploadedWord(line)) return {};
   if (exclusions.Hold(AreaTagOf(line))) return {.verdict = LineVerdict::AreaExcluded};

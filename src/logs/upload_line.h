@@ -67,6 +67,10 @@ struct LineExamined {
 // ExamineActivityLine for a line that begins with kUploadPrefix.
 LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions);
 
+// What ExamineActivityLine returns for a line it has been seen to return Recorded for: only the
+// file name is cut again.
+LineExamined RecordedUpload(std::string_view line);
+
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
 // must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
 inline bool MayHoldUploadedWord(std::string_view line) {
