@@ -20,9 +20,9 @@ constexpr size_t kPieceBlocks = 1024;
 // upload line, which the scan examines itself.
 constexpr size_t kStartLookBack = 4;
 
-// Sets the uploads bits of the blocks' candidates: each line, from the byte after the CR before
-// it (and its LF), that is not a CallTerminator is examined as the scan examines a line in a
-// call. Left to the scan: a candidate whose line starts before the blocks
+// Keeps of the blocks' uploads bits (lines holding an upload mark) those of lines that are
+// uploads to record: each line, from the byte after the CR before it (and its LF), is examined
+// as the scan examines a line in a call that is not a CallTerminator. Left to the scan: a candidate whose line starts before the blocks
 // or more than kStartLookBack blocks back, and one with a byte for the reader's rules in the
 // blocks from that CR on, where the reader may have ended a line elsewhere (a lone LF) and the
 // walk starts after it.
@@ -30,7 +30,8 @@ void ExamineUploadCandidates(const char* bytes, LineMasks* masks, size_t blocks,
                              const ExcludedAreas& exclusions) {
   for (size_t block = 0; block < blocks; ++block) {
     LineMasks& m = masks[block];
-    for (uint64_t left = m.candidates; left != 0; left &= left - 1) {
+    uint64_t recorded = 0;
+    for (uint64_t left = m.uploads; left != 0; left &= left - 1) {
       const unsigned bit = static_cast<unsigned>(std::countr_zero(left));
       size_t before = block;
       uint64_t earlier = m.ends & ((uint64_t{1} << bit) - 1);
@@ -48,9 +49,10 @@ void ExamineUploadCandidates(const char* bytes, LineMasks* masks, size_t blocks,
       const std::string_view line(bytes + start, cr - start);
       if (IsCallTerminator(line)) continue;
       if (ExamineActivityLine(line, exclusions).verdict == LineVerdict::Recorded) {
-        m.uploads |= uint64_t{1} << bit;
+        recorded |= uint64_t{1} << bit;
       }
     }
+    m.uploads = recorded;
   }
 }
 

@@ -100,8 +100,8 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
         EXPECT_GE(marked * 10, uploads * 9) << where << ": most uploads are marked";
         for (size_t i = 0; i < count; ++i) {
           LineMasks classified = masks[i];
-          EXPECT_EQ(classified.uploads & ~classified.candidates, 0u) << where << " block " << i;
-          classified.uploads = 0;
+          EXPECT_EQ(classified.uploads & ~whole[i].uploads, 0u) << where << " block " << i;
+          classified.uploads = whole[i].uploads;
           EXPECT_EQ(classified, whole[i]) << where << " block " << i;
         }
       }

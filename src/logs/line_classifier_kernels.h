@@ -41,8 +41,8 @@ inline LineMasks LineMasksOf(const BlockMasks& m, LineCarries& carries) {
   line.ends = m.ends;
   line.odd = m.stops | (m.feeds & ~(m.ends << 1 | carries.crBefore));
   carries.crBefore = m.ends >> 63;
-  line.candidates =
-      m.headers | (m.ends & (m.terminators | UploadEnds(m.ends, m.uploads, carries.uploadOpen)));
+  line.uploads = UploadEnds(m.ends, m.uploads, carries.uploadOpen);
+  line.candidates = m.headers | (m.ends & m.terminators) | line.uploads;
   return line;
 }
 

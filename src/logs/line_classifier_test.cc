@@ -50,7 +50,7 @@ TEST(LineClassifierTest, MarksTheLineEndsOddBytesAndCandidatesOfABlock) {
   // The header, the terminator, and the ends of the two lines with an upload mark (at 36 and
   // 50); not the empty line at the end.
   EXPECT_EQ(masks[0].candidates, Bits({18, 34, 48, 61}));
-  EXPECT_EQ(masks[0].uploads, 0u) << "set by ClassifiedBlocks, not the classifier";
+  EXPECT_EQ(masks[0].uploads, Bits({48, 61}));
 }
 
 TEST_P(EveryClassifierTest, GivesThePortableMasks) {

@@ -16,8 +16,9 @@ class BlockCompanion {
   // for a slot whose block the caller holds or the read-ahead thread still works on. Throws
   // nothing.
   virtual void Begin(int slot, const char* bytes, size_t size) = 0;
-  // Works on the block of slot begun last, on the read-ahead thread, after the block was handed
-  // out: the caller may be working on it too. Throws nothing.
+  // Works on the block of slot begun last, on the read-ahead thread and its helpers, after the
+  // block was handed out: the caller and several of them may be working on it at once. Throws
+  // nothing.
   virtual void Help(int slot) = 0;
 };
 

@@ -8,6 +8,7 @@
 // alone, 6 to 8 % more time on the bench's logs of short calls).
 #include "textio/block_read_ahead.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "base/busy_wait.h"
@@ -23,6 +24,9 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
 constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
 constexpr int kLooksBetweenClockReads = 256;
+// Helpers beside the read-ahead thread, where the caller, the thread, the report's writer and
+// one more have processors of their own: more than two do not shorten a run.
+constexpr int kMostHelpers = 2;
 
 int Processors() {
   static const int processors = platform::ProcessorsForThisProcess();
@@ -69,6 +73,7 @@ BlockReadAhead::~BlockReadAhead() {
     Post();
   }
   thread_.join();
+  for (std::thread& helper : helpers_) helper.join();
 }
 
 void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot) {
@@ -84,7 +89,13 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
     asked_ = true;
     Post();
   }
-  if (!thread_.joinable()) thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
+  if (!thread_.joinable()) {
+    thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
+    const int helpers = std::clamp(Processors() - 4, 0, kMostHelpers);
+    for (int i = 0; i < helpers; ++i) {
+      helpers_.push_back(platform::StartThreadWithoutStops([this] { HelpOut(); }));
+    }
+  }
 }
 
 int BlockReadAhead::Finish(size_t& done) {
@@ -99,7 +110,9 @@ int BlockReadAhead::Finish(size_t& done) {
 void BlockReadAhead::AwaitHelpDone() {
   assert(!busy_ && "the read was finished");
   std::unique_lock lock(mutex_);
-  Await(lock, kCallerLooks, [this] { return !working_; });
+  open_ = false;
+  Await(lock, kCallerLooks,
+        [this] { return !working_ && helping_[0] == 0 && helping_[1] == 0; });
 }
 
 void BlockReadAhead::Serve() {
@@ -113,6 +126,8 @@ void BlockReadAhead::Serve() {
     const size_t size = size_;
     const int slot = slot_;
     BlockCompanion* const companion = companion_;
+    // A helper still in the block read two reads ago reads this buffer and this slot's work.
+    Await(lock, kThreadLooks, [this, slot] { return helping_[slot] == 0; });
     lock.unlock();
     size_t done = 0;
     const int error = platform::ReadFile(file_, bytes, size, done);
@@ -123,6 +138,12 @@ void BlockReadAhead::Serve() {
     error_ = error;
     done_ = done;
     read_ = true;
+    if (helped != nullptr) {
+      open_ = true;
+      ++generation_;
+      helpSlot_ = slot;
+      helpCompanion_ = helped;
+    }
     Post();
     if (helped == nullptr) {
       working_ = false;
@@ -133,6 +154,24 @@ void BlockReadAhead::Serve() {
     lock.lock();
     // Cleared only after Help has returned: until then the thread may still touch the block.
     working_ = false;
+    Post();
+  }
+}
+
+void BlockReadAhead::HelpOut() {
+  std::unique_lock lock(mutex_);
+  unsigned seen = generation_;
+  for (;;) {
+    Await(lock, kThreadLooks, [this, &seen] { return quit_ || (open_ && generation_ != seen); });
+    if (quit_) return;
+    seen = generation_;
+    const int slot = helpSlot_;
+    BlockCompanion* const companion = helpCompanion_;
+    ++helping_[slot];
+    lock.unlock();
+    companion->Help(slot);
+    lock.lock();
+    --helping_[slot];
     Post();
   }
 }

@@ -1,6 +1,7 @@
 // Reading a file's next block on a thread of its own while the caller works through the block
 // before, so that the copy out of the system's cache overlaps the work. One read is under way at
-// a time, into a buffer the caller names and leaves alone until it is finished.
+// a time, into a buffer the caller names and leaves alone until it is finished. Where processors
+// are to spare, helper threads work on the companion's blocks beside it.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/platform.h"
 #include "textio/block_companion.h"
@@ -32,19 +34,21 @@ class BlockReadAhead {
 
   // Starts one read of up to size bytes into bytes. When it reads some and companion is not
   // nullptr, the thread calls companion's Begin for them in slot before the read is finished,
-  // and its Help after. Not while a read is under way.
+  // and its Help after, as do the helpers. Not while a read is under way.
   void StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot);
   // Waits for the read started; returns its <cerrno> code, or 0 when it read done bytes (0 at
   // the end of the file). The companion's Help may still run on the thread after this returns.
   int Finish(size_t& done);
-  // Waits until the thread has returned from the companion's Help of the last block it read:
-  // after this the caller may read into that block's buffer or begin its slot itself.
+  // Waits until the thread and the helpers have returned from the companion's Help of every
+  // block, and lets no helper start again until the next block is read: after this the caller
+  // may read into either buffer or begin a slot itself.
   void AwaitHelpDone();
   // A read was started and is not yet finished.
   bool busy() const { return busy_; }
 
  private:
   void Serve();
+  void HelpOut();
   // Returns, with lock held, once ready() holds: looking for a change for up to looking first
   // (where looking pays), then asleep on changed_.
   template <typename Ready>
@@ -70,9 +74,18 @@ class BlockReadAhead {
   bool quit_ = false;
   int error_ = 0;
   size_t done_ = 0;
+  // The block the helpers may work on while open_: each takes a generation once. helping_
+  // counts the helpers in the companion's Help of each slot; a slot is read into, or begun, only
+  // when none is.
+  bool open_ = false;
+  unsigned generation_ = 0;
+  int helpSlot_ = 0;
+  BlockCompanion* helpCompanion_ = nullptr;
+  int helping_[2] = {0, 0};
   // Counts the changes, for a side that looks for one before it sleeps.
   std::atomic<unsigned> changes_{0};
   std::thread thread_;
+  std::vector<std::thread> helpers_;
 };
 
 }  // namespace kestra
