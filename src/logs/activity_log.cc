@@ -47,7 +47,8 @@ class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  [[gnu::always_inline]] bool Examine(std::string_view line, bool inCall, uint64_t passedLines,
+  template <typename Line>
+  [[gnu::always_inline]] bool Examine(const Line& line, bool inCall, uint64_t passedLines,
                                       CandidateFound found) {
     if (!inCall) {
       pendingTicks_ += passedLines + 1;
@@ -57,8 +58,18 @@ class CallScanner::Visitor final {
         ThrowIfStopped();
         pendingTicks_ = 1;
       }
-      if (!IsCallHeaderInBuffer(line)) return false;
-      scanner_.OpenCall(line);
+      switch (found) {
+        case CandidateFound::Header:
+          scanner_.OpenCall(line());
+          return true;
+        case CandidateFound::Terminator:
+        case CandidateFound::Upload:
+          return false;
+        case CandidateFound::Nothing:
+          break;
+      }
+      if (!IsCallHeaderInBuffer(line())) return false;
+      scanner_.OpenCall(line());
       return true;
     }
     if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
@@ -67,18 +78,24 @@ class CallScanner::Visitor final {
       ThrowIfStopped();
     }
     switch (found) {
+      case CandidateFound::Terminator:
+        scanner_.EndCall();
+        return false;
       case CandidateFound::Upload:
         TickPending();
-        return scanner_.TakeCallLine(RecordedUpload(line));
+        return scanner_.TakeCallLine(RecordedUpload(line()));
+      case CandidateFound::Header:
+        TickPending();
+        return scanner_.ScanCallLine(line());
       case CandidateFound::Nothing:
         break;
     }
-    if (IsCallTerminator(line)) {
+    if (IsCallTerminator(line())) {
       scanner_.EndCall();
       return false;
     }
     TickPending();
-    return scanner_.ScanCallLine(line);
+    return scanner_.ScanCallLine(line());
   }
 
   void Pass(uint64_t passedLines, bool inCall) {

@@ -22,9 +22,9 @@
 
 namespace kestra {
 
-// What ClassifiedBlocks found of a candidate, for a line read in a call: an upload to record, or
-// nothing (the line is to be examined in full).
-enum class CandidateFound { Nothing, Upload };
+// What ClassifiedBlocks found a candidate to be; Nothing when it did not examine it, or found it
+// an upload in an excluded area: the line is then to be examined in full.
+enum class CandidateFound { Nothing, Terminator, Upload, Header };
 
 namespace walk {
 
@@ -59,8 +59,9 @@ inline size_t After(const char* data, size_t cr) { return cr + 1 + (data[cr + 1]
 //   Examine(line, inCall, passedLines, found): passedLines lines not handed on, read in the
 //     state inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line
 //     in a call), then a line that may matter, read in the state inCall, to be examined as the
-//     line-by-line scan would, with what the masks' uploads and excluded bits found of it (in a
-//     call); returns whether the scan is in a call after it. May throw: the walk then ends there.
+//     line-by-line scan would, with what the masks found it to be; line is a callable that
+//     returns the line's view, for a visitor that needs its bytes. Returns whether the scan is in
+//     a call after it. May throw: the walk then ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a
 //     count that is not 0), read in the state inCall.
 // Returns the bytes walked from from, a whole number of lines; inCall is the scan state before
@@ -102,18 +103,24 @@ template <typename Visitor>
         const uint64_t candidate = Lowest(candidates);
         const uint64_t earlier = ends & (candidate - 1);
         const uint64_t index = lines + static_cast<uint64_t>(std::popcount(earlier));
-        const size_t start = earlier != 0 ? After(buffer, at + Highest(earlier)) : lineStart();
         const size_t cr = at + static_cast<size_t>(std::countr_zero(candidate));
+        // The start is worked out, and the byte before it read, only for a line whose bytes are
+        // looked at.
+        const auto line = [&] {
+          const size_t start = earlier != 0 ? After(buffer, at + Highest(earlier)) : lineStart();
+          return std::string_view(buffer + start, cr - start);
+        };
         inCall = state;
-        if (cr - start > kMaxValueLength) {
+        const CandidateFound found = (m.terminators & candidate) != 0 ? CandidateFound::Terminator
+                                     : (m.uploads & candidate) != 0   ? CandidateFound::Upload
+                                     : (m.headers & candidate) != 0   ? CandidateFound::Header
+                                                                      : CandidateFound::Nothing;
+        // A line the masks found something of is a short one.
+        if (found == CandidateFound::Nothing && line().size() > kMaxValueLength) {
           if (index > unreported) visitor.Pass(index - unreported, state);
-          return start - from;
+          return static_cast<size_t>(line().data() - buffer) - from;
         }
-        const CandidateFound found = state && (m.uploads & candidate) != 0
-                                         ? CandidateFound::Upload
-                                         : CandidateFound::Nothing;
-        state = visitor.Examine(std::string_view(buffer + start, cr - start), state,
-                                index - unreported, found);
+        state = visitor.Examine(line, state, index - unreported, found);
         unreported = index + 1;
         candidates &= ~(candidate | (candidate - 1));
       }

@@ -20,22 +20,28 @@ constexpr size_t kPieceBlocks = 1024;
 // upload line, which the scan examines itself.
 constexpr size_t kStartLookBack = 4;
 
-// Keeps of the blocks' uploads bits (lines holding an upload mark) those of lines that are
-// uploads to record: each line, from the byte after the CR before it (and its LF), is examined
-// as the scan examines a line in a call that is not a CallTerminator. Left to the scan: a candidate whose line starts before the blocks
-// or more than kStartLookBack blocks back, and one with a byte for the reader's rules in the
-// blocks from that CR on, where the reader may have ended a line elsewhere (a lone LF) and the
-// walk starts after it.
-void ExamineUploadCandidates(const char* bytes, LineMasks* masks, size_t blocks,
-                             const ExcludedAreas& exclusions) {
-  for (size_t block = 0; block < blocks; ++block) {
+// Examines the blocks' candidates as the scan would, each line from the byte after the CR before
+// it (and its LF): sets the terminators and headers bits, keeps of the uploads bits (lines
+// holding an upload mark) those of uploads to record when read in a call, and takes off the
+// candidates that are none of these and no upload in an excluded area either, which the scan
+// would pass over in either state. Left to the scan, as they are: a candidate whose line starts
+// before the blocks or more than kStartLookBack blocks back, one whose line reaches the end of
+// the data, and one with a byte for the reader's rules in the blocks from that CR on, where the
+// reader may have ended a line elsewhere (a lone LF) and the walk starts after it.
+void ExamineCandidates(const char* bytes, size_t size, LineMasks* masks, size_t firstBlock,
+                       size_t blocks, const ExcludedAreas& exclusions) {
+  for (size_t block = firstBlock; block < firstBlock + blocks; ++block) {
     LineMasks& m = masks[block];
     uint64_t recorded = 0;
-    for (uint64_t left = m.uploads; left != 0; left &= left - 1) {
-      const unsigned bit = static_cast<unsigned>(std::countr_zero(left));
+    uint64_t passed = 0;
+    for (uint64_t left = m.candidates; left != 0; left &= left - 1) {
+      const unsigned index = static_cast<unsigned>(std::countr_zero(left));
+      const uint64_t bit = uint64_t{1} << index;
+      const size_t cr = block * kClassifiedBlock + index;
+      if (cr + 1 >= size) break;
       size_t before = block;
-      uint64_t earlier = m.ends & ((uint64_t{1} << bit) - 1);
-      while (earlier == 0 && before > 0 && block - before < kStartLookBack) {
+      uint64_t earlier = m.ends & (bit - 1);
+      while (earlier == 0 && before > firstBlock && block - before < kStartLookBack) {
         earlier = masks[--before].ends;
       }
       if (earlier == 0) continue;
@@ -45,14 +51,24 @@ void ExamineUploadCandidates(const char* bytes, LineMasks* masks, size_t blocks,
       const size_t previous =
           before * kClassifiedBlock + 63 - static_cast<size_t>(std::countl_zero(earlier));
       const size_t start = previous + 1 + (bytes[previous + 1] == '\n');
-      const size_t cr = block * kClassifiedBlock + bit;
       const std::string_view line(bytes + start, cr - start);
-      if (IsCallTerminator(line)) continue;
-      if (ExamineActivityLine(line, exclusions).verdict == LineVerdict::Recorded) {
-        recorded |= uint64_t{1} << bit;
+      if (IsCallTerminator(line)) {
+        m.terminators |= bit;
+        continue;
+      }
+      const LineVerdict verdict = (m.uploads & bit) != 0
+                                      ? ExamineActivityLine(line, exclusions).verdict
+                                      : LineVerdict::NotAnUpload;
+      if (verdict == LineVerdict::Recorded) {
+        recorded |= bit;
+      } else if (IsCallHeaderInBuffer(line)) {
+        m.headers |= bit;
+      } else if (verdict == LineVerdict::NotAnUpload) {
+        passed |= bit;
       }
     }
     m.uploads = recorded;
+    m.candidates &= ~passed;
   }
 }
 
@@ -66,6 +82,7 @@ ClassifiedBlocks::ClassifiedBlocks(ScanPath path, const ExclusionTable& exclusio
 void ClassifiedBlocks::Begin(int slot, const char* bytes, size_t size) {
   Job& job = jobs_[slot];
   job.bytes = bytes;
+  job.size = size;
   job.blocks = (size + kClassifiedBlock - 1) / kClassifiedBlock;
   job.pieces = (job.blocks + kPieceBlocks - 1) / kPieceBlocks;
   // Relaxed: the other thread sees the job only through the reader's hand-over (a mutex) or on
@@ -87,7 +104,7 @@ void ClassifiedBlocks::WorkOn(Job& job) {
     if (piece > 0) carries = LineCarriesAt(job.bytes, start);
     const size_t blocks = std::min(kPieceBlocks, job.blocks - first);
     classify_(job.bytes + start, blocks, job.masks.get() + first, carries);
-    ExamineUploadCandidates(job.bytes + start, job.masks.get() + first, blocks, exclusions_);
+    ExamineCandidates(job.bytes, job.size, job.masks.get(), first, blocks, exclusions_);
     // Release: the piece's masks are written before it counts as done.
     job.piecesDone.fetch_add(1, std::memory_order_release);
   }

@@ -33,6 +33,7 @@ class ClassifiedBlocks final : public BlockCompanionOf<LineMasks> {
   // The classifying of one buffer's block, a piece at a time: each piece is taken by one thread.
   struct Job {
     const char* bytes = nullptr;
+    size_t size = 0;
     size_t blocks = 0;
     size_t pieces = 0;
     std::unique_ptr<LineMasks[]> masks;

@@ -26,8 +26,8 @@ struct HeldBlock {
 
 // Every piece of a block is done once whichever thread takes it: the masks are those of the
 // block classified whole, whether the read-ahead thread helps or not, for blocks of every size up
-// to a whole read. Each candidate marked as an upload is one, read from the CR before it, and
-// most uploads are marked.
+// to a whole read. What the candidates were found to be holds for the line read from the CR
+// before each, a candidate taken off is none of them, and most uploads are found.
 TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
   std::mt19937 random(5);
   const std::string lines[] = {
@@ -37,6 +37,7 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
       "      * File [A.ZIP] UPLOADED (Area 5) remaining.\r\n",
       "      * File [DECOY.ZIP] UPLOAD DONE (Area 5)\r\n",
       "12:01 JOHN SMITH [BOISE, ID] 07/02/91\r\n",
+      "12:30 Logoff, 12 minutes remaining.\r\n",
   };
   ExclusionTable exclusions{};
   exclusions[3] = "(Area 7)";
@@ -46,7 +47,7 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
   for (size_t size : {size_t{1}, size_t{64}, size_t{65537}, size_t{200000}, kReadBlockSize}) {
     std::string bytes;
     while (bytes.size() < size) {
-      const std::string& line = lines[std::uniform_int_distribution<size_t>(0, 5)(random)];
+      const std::string& line = lines[std::uniform_int_distribution<size_t>(0, std::size(lines) - 1)(random)];
       const int choice = std::uniform_int_distribution<int>(0, 49)(random);
       if (choice == 0) {
         bytes += std::string(std::uniform_int_distribution<size_t>(1, 90)(random), 'U');
@@ -74,7 +75,7 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
             "size " + std::to_string(size) + (helped ? " helped" : " alone") + " slot " +
             std::to_string(slot);
         size_t uploads = 0;
-        size_t marked = 0;
+        size_t found = 0;
         size_t previous = std::string::npos;  // the last CR before the byte
         for (size_t at = 0; at < size; ++at) {
           if (bytes[at] != '\r') continue;
@@ -83,25 +84,40 @@ TEST(ClassifiedBlocksTest, PiecesTakenByEitherThreadGiveTheMasksOfTheWhole) {
           const uint64_t bit = uint64_t{1} << (at % kClassifiedBlock);
           if (previous != std::string::npos && (w.candidates & bit) != 0) {
             const size_t start = previous + 1 + (bytes[previous + 1] == '\n');
-            const std::string_view line(bytes.data() + start, at - start);
+            // In the held block, with its look-ahead readable after the line.
+            const std::string_view line(held.bytes() + start, at - start);
             const bool plain = line.find_first_of(std::string_view("\n\0\x1a", 3)) ==
                                std::string_view::npos;
-            const bool upload =
-                plain && !IsCallTerminator(line) &&
-                ExamineActivityLine(line, excluded).verdict == LineVerdict::Recorded;
+            const bool terminator = IsCallTerminator(line);
+            const LineVerdict verdict = terminator ? LineVerdict::NotAnUpload
+                                                   : ExamineActivityLine(line, excluded).verdict;
+            const bool upload = plain && verdict == LineVerdict::Recorded;
+            const bool header = !terminator && verdict != LineVerdict::Recorded &&
+                                IsCallHeaderInBuffer(line);
             uploads += upload;
-            marked += (m.uploads & bit) != 0;
-            if ((m.uploads & bit) != 0) {
-              EXPECT_TRUE(upload) << where << ": marked at " << at << ": " << line;
+            found += (m.uploads & bit) != 0;
+            const std::string what = where + " at " + std::to_string(at) + ": " + std::string(line);
+            EXPECT_TRUE((m.uploads & bit) == 0 || upload) << what;
+            EXPECT_TRUE((m.terminators & bit) == 0 || (plain && terminator)) << what;
+            EXPECT_TRUE((m.headers & bit) == 0 || (plain && header)) << what;
+            if ((m.candidates & bit) == 0) {
+              EXPECT_TRUE(plain && !terminator && !header && verdict == LineVerdict::NotAnUpload)
+                  << what;
             }
           }
           previous = at;
         }
-        EXPECT_GE(marked * 10, uploads * 9) << where << ": most uploads are marked";
+        EXPECT_GE(found * 10, uploads * 9) << where << ": most uploads are found";
         for (size_t i = 0; i < count; ++i) {
           LineMasks classified = masks[i];
+          const uint64_t taken = classified.uploads | classified.terminators | classified.headers;
+          EXPECT_EQ(taken & ~classified.candidates, 0u) << where << " block " << i;
+          EXPECT_EQ(classified.candidates & ~whole[i].candidates, 0u) << where << " block " << i;
           EXPECT_EQ(classified.uploads & ~whole[i].uploads, 0u) << where << " block " << i;
+          classified.candidates = whole[i].candidates;
           classified.uploads = whole[i].uploads;
+          classified.terminators = 0;
+          classified.headers = 0;
           EXPECT_EQ(classified, whole[i]) << where << " block " << i;
         }
       }

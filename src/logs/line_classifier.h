@@ -18,8 +18,8 @@ inline constexpr size_t kClassifierLookBehind = 10;
 inline constexpr size_t kClassifierLookAhead = 8;
 
 // What the candidate walk needs of a block, bit i for byte i of the block: its line ends, the
-// bytes the reader's rules must read, and the line ends of the candidates. Kept to 32 bytes: the
-// scan's thread reads them for every 64 bytes of log.
+// bytes the reader's rules must read, the line ends of the candidates, and what ClassifiedBlocks
+// found the candidates to be.
 struct LineMasks {
   uint64_t ends = 0;  // CR
   uint64_t odd = 0;   // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
@@ -30,6 +30,10 @@ struct LineMasks {
   // From the classifier, the CRs of lines holding an upload mark; ClassifiedBlocks keeps only
   // those of lines it examined as uploads to record when read in a call.
   uint64_t uploads = 0;
+  // Set by ClassifiedBlocks: the candidates it examined as a CallTerminator, and as a CallHeader
+  // (neither a CallTerminator nor an upload to record).
+  uint64_t terminators = 0;
+  uint64_t headers = 0;
   bool operator==(const LineMasks&) const = default;
 };
 
