@@ -1,14 +1,23 @@
 // The write-behind thread: a mutex and a condition variable hand filled blocks from the caller
-// to the thread and free buffers back. A block takes longer to fill than to write, so the
-// thread is usually asleep when one comes, and neither side looks before it sleeps.
+// to the thread and free buffers back; every field of the hand-over is read and written with
+// the mutex held. A side notifies only when the other sleeps: waking a sleeping thread costs the
+// waker a system call that, on a virtual machine, takes longer than writing out a small block,
+// and a block is filled about as fast as it is written. So the thread, with processors to spare,
+// looks for the next block for a while (a counter that each block queued moves on) before it
+// sleeps.
 #include "textio/block_write_behind.h"
 
 #include <cassert>
 #include <cerrno>
+#include <chrono>
+
+#include "base/busy_wait.h"
 
 namespace kestra {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The blocks that may wait to be written, besides the one the caller fills.
 constexpr size_t kBuffers = 3;
@@ -17,9 +26,18 @@ constexpr size_t kBuffers = 3;
 // as it goes, so that the flush at the end waits for little.
 constexpr uint64_t kDiskRequestStep = uint64_t{8} * 1024 * 1024;
 
+// How long the thread looks for the next block before it sleeps: a few blocks' filling.
+constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(2);
+constexpr int kLooksBetweenClockReads = 256;
+
+int Processors() {
+  static const int processors = platform::ProcessorsForThisProcess();
+  return processors;
+}
+
 }  // namespace
 
-bool BlockWriteBehind::Pays() { return platform::ProcessorsForThisProcess() >= 2; }
+bool BlockWriteBehind::Pays() { return Processors() >= 2; }
 
 BlockWriteBehind::BlockWriteBehind(platform::FileHandle file, size_t blockSize)
     : file_(file), blockSize_(blockSize) {
@@ -40,7 +58,8 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
   assert(size <= blockSize_ && "a block at most blockSize bytes");
   std::unique_lock lock(mutex_);
   queued_.push_back(Block{std::move(block), size});
-  changed_.notify_all();
+  queuedCount_.fetch_add(1, std::memory_order_relaxed);
+  if (threadSleeps_) changed_.notify_all();
   if (free_.empty() && buffers_ < kBuffers) {
     ++buffers_;
     const int error = error_;
@@ -48,7 +67,7 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
     block.reset(new char[blockSize_]);
     return error;
   }
-  changed_.wait(lock, [this] { return !free_.empty(); });
+  AwaitAsCaller(lock, [this] { return !free_.empty(); });
   block = std::move(free_.back());
   free_.pop_back();
   return error_;
@@ -56,8 +75,15 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
 
 int BlockWriteBehind::Drain() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
+  AwaitAsCaller(lock, [this] { return queued_.empty() && !writing_; });
   return error_;
+}
+
+template <typename Ready>
+void BlockWriteBehind::AwaitAsCaller(std::unique_lock<std::mutex>& lock, Ready ready) {
+  callerSleeps_ = true;
+  changed_.wait(lock, ready);
+  callerSleeps_ = false;
 }
 
 int BlockWriteBehind::WriteBlock(const Block& block) {
@@ -78,10 +104,33 @@ int BlockWriteBehind::WriteBlock(const Block& block) {
   return 0;
 }
 
+void BlockWriteBehind::AwaitBlock(std::unique_lock<std::mutex>& lock) {
+  if (!queued_.empty() || quit_) return;
+  // Looking pays only where the caller and this thread have a processor each, with some to
+  // spare; elsewhere a looking thread takes the others' time.
+  if (Processors() >= 4) {
+    const Clock::time_point until = Clock::now() + kThreadLooks;
+    do {
+      const unsigned seen = queuedCount_.load(std::memory_order_relaxed);
+      lock.unlock();
+      for (int look = 0; look < kLooksBetweenClockReads &&
+                         queuedCount_.load(std::memory_order_relaxed) == seen;
+           ++look) {
+        EaseBusyWait();
+      }
+      lock.lock();
+      if (!queued_.empty() || quit_) return;
+    } while (Clock::now() < until);
+  }
+  threadSleeps_ = true;
+  changed_.wait(lock, [this] { return !queued_.empty() || quit_; });
+  threadSleeps_ = false;
+}
+
 void BlockWriteBehind::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !queued_.empty() || quit_; });
+    AwaitBlock(lock);
     if (quit_) return;
     Block block = std::move(queued_.front());
     queued_.pop_front();
@@ -94,7 +143,7 @@ void BlockWriteBehind::Serve() {
     if (error_ == 0) error_ = error;
     free_.push_back(std::move(block.bytes));
     writing_ = false;
-    changed_.notify_all();
+    if (callerSleeps_) changed_.notify_all();
   }
 }
 

@@ -4,6 +4,7 @@
 // buffer only when the disk falls that far behind.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,11 @@ class BlockWriteBehind {
 
   void Serve();
   int WriteBlock(const Block& block);
+  // The thread's wait for a queued block (or quit_), with lock held.
+  void AwaitBlock(std::unique_lock<std::mutex>& lock);
+  // The caller's wait until ready() holds, with lock held.
+  template <typename Ready>
+  void AwaitAsCaller(std::unique_lock<std::mutex>& lock, Ready ready);
 
   platform::FileHandle file_;
   size_t blockSize_;
@@ -63,6 +69,10 @@ class BlockWriteBehind {
   bool writing_ = false;
   bool quit_ = false;
   int error_ = 0;
+  bool threadSleeps_ = false;  // so a queued block wakes it
+  bool callerSleeps_ = false;  // so a buffer given back, or the last write, wakes it
+  // Counts the blocks queued, for the thread that looks for one before it sleeps.
+  std::atomic<unsigned> queuedCount_{0};
   std::thread thread_;
 };
 
