@@ -23,41 +23,18 @@ using Clock = std::chrono::steady_clock;
 // through a block.
 constexpr Clock::duration kCallerLooks = std::chrono::milliseconds(2);
 constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(1);
-constexpr int kLooksBetweenClockReads = 256;
 // Helpers beside the read-ahead thread, where the caller, the thread, the report's writer and
 // one more have processors of their own: more than two do not shorten a run.
 constexpr int kMostHelpers = 2;
 
-int Processors() {
-  static const int processors = platform::ProcessorsForThisProcess();
-  return processors;
-}
-
 }  // namespace
 
-bool BlockReadAhead::Pays() { return Processors() >= 2; }
+bool BlockReadAhead::Pays() { return ProcessorsToRunOn() >= 2; }
 
 template <typename Ready>
 void BlockReadAhead::Await(std::unique_lock<std::mutex>& lock, Clock::duration looking,
                            Ready ready) {
-  if (ready()) return;
-  // Looking pays only where each side has a processor of its own, with some to spare; elsewhere
-  // a looking thread takes the others' time.
-  if (Processors() >= 4) {
-    const Clock::time_point until = Clock::now() + looking;
-    do {
-      const unsigned seen = changes_.load(std::memory_order_relaxed);
-      lock.unlock();
-      for (int look = 0;
-           look < kLooksBetweenClockReads && changes_.load(std::memory_order_relaxed) == seen;
-           ++look) {
-        EaseBusyWait();
-      }
-      lock.lock();
-      if (ready()) return;
-    } while (Clock::now() < until);
-  }
-  changed_.wait(lock, ready);
+  if (!LookBeforeSleeping(lock, changes_, looking, ready)) changed_.wait(lock, ready);
 }
 
 void BlockReadAhead::Post() {
@@ -91,7 +68,7 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
   }
   if (!thread_.joinable()) {
     thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
-    const int helpers = std::clamp(Processors() - 4, 0, kMostHelpers);
+    const int helpers = std::clamp(ProcessorsToRunOn() - 4, 0, kMostHelpers);
     for (int i = 0; i < helpers; ++i) {
       helpers_.push_back(platform::StartThreadWithoutStops([this] { HelpOut(); }));
     }

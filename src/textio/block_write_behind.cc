@@ -1,10 +1,8 @@
 // The write-behind thread: a mutex and a condition variable hand filled blocks from the caller
 // to the thread and free buffers back; every field of the hand-over is read and written with
-// the mutex held. A side notifies only when the other sleeps: waking a sleeping thread costs the
-// waker a system call that, on a virtual machine, takes longer than writing out a small block,
-// and a block is filled about as fast as it is written. So the thread, with processors to spare,
-// looks for the next block for a while (a counter that each block queued moves on) before it
-// sleeps.
+// the mutex held. A side notifies only when the other sleeps, and a block is filled about as
+// fast as it is written, so the thread looks for the next block for a while (a counter that each
+// block queued moves on) before it sleeps.
 #include "textio/block_write_behind.h"
 
 #include <cassert>
@@ -28,16 +26,10 @@ constexpr uint64_t kDiskRequestStep = uint64_t{8} * 1024 * 1024;
 
 // How long the thread looks for the next block before it sleeps: a few blocks' filling.
 constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(2);
-constexpr int kLooksBetweenClockReads = 256;
-
-int Processors() {
-  static const int processors = platform::ProcessorsForThisProcess();
-  return processors;
-}
 
 }  // namespace
 
-bool BlockWriteBehind::Pays() { return Processors() >= 2; }
+bool BlockWriteBehind::Pays() { return ProcessorsToRunOn() >= 2; }
 
 BlockWriteBehind::BlockWriteBehind(platform::FileHandle file, size_t blockSize)
     : file_(file), blockSize_(blockSize) {
@@ -105,25 +97,10 @@ int BlockWriteBehind::WriteBlock(const Block& block) {
 }
 
 void BlockWriteBehind::AwaitBlock(std::unique_lock<std::mutex>& lock) {
-  if (!queued_.empty() || quit_) return;
-  // Looking pays only where the caller and this thread have a processor each, with some to
-  // spare; elsewhere a looking thread takes the others' time.
-  if (Processors() >= 4) {
-    const Clock::time_point until = Clock::now() + kThreadLooks;
-    do {
-      const unsigned seen = queuedCount_.load(std::memory_order_relaxed);
-      lock.unlock();
-      for (int look = 0; look < kLooksBetweenClockReads &&
-                         queuedCount_.load(std::memory_order_relaxed) == seen;
-           ++look) {
-        EaseBusyWait();
-      }
-      lock.lock();
-      if (!queued_.empty() || quit_) return;
-    } while (Clock::now() < until);
-  }
+  const auto ready = [this] { return !queued_.empty() || quit_; };
+  if (LookBeforeSleeping(lock, queuedCount_, kThreadLooks, ready)) return;
   threadSleeps_ = true;
-  changed_.wait(lock, [this] { return !queued_.empty() || quit_; });
+  changed_.wait(lock, ready);
   threadSleeps_ = false;
 }
 
