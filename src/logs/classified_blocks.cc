@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "base/busy_wait.h"
 #include "logs/call_header.h"
@@ -74,8 +75,8 @@ void ExamineCandidates(const char* bytes, size_t size, LineMasks* masks, size_t 
 
 }  // namespace
 
-ClassifiedBlocks::ClassifiedBlocks(ScanPath path, const ExclusionTable& exclusions)
-    : classify_(LineClassifier(path)), exclusionTable_(exclusions) {
+ClassifiedBlocks::ClassifiedBlocks(ScanPath path, ExclusionTable exclusions)
+    : classify_(LineClassifier(path)), exclusionTable_(std::move(exclusions)) {
   for (Job& job : jobs_) job.masks = std::make_unique<LineMasks[]>(kBlocksPerRead);
 }
 

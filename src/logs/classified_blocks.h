@@ -1,8 +1,8 @@
 // The line masks of a log's blocks, worked out in pieces as each block is read: the reader's
 // read-ahead thread works through the block it has just read ahead while the scan walks the block
 // before, and the scan does the pieces that are left when it takes the block. One set of masks
-// per buffer of the reader. A piece's upload candidates are examined with it (LineMasks::uploads
-// and excluded), so that on a log of many uploads the scan's thread finds most of them done.
+// per buffer of the reader. A piece's candidates are examined with it (LineMasks::uploads,
+// terminators and headers), so that the scan's thread finds most of them done.
 #pragma once
 
 #include <atomic>
@@ -18,9 +18,9 @@ namespace kestra {
 class ClassifiedBlocks final : public BlockCompanionOf<LineMasks> {
  public:
   // Classifies with the classifier of path (not Line), which the processor must run, and
-  // examines upload candidates against a copy of exclusions: the read-ahead thread may still
-  // work on a block after the scan that made this has ended.
-  ClassifiedBlocks(ScanPath path, const ExclusionTable& exclusions);
+  // examines the candidates with exclusions, held here: the read-ahead thread and its helpers
+  // may still work on a block after the scan that made this has ended.
+  ClassifiedBlocks(ScanPath path, ExclusionTable exclusions);
 
   void Begin(int slot, const char* bytes, size_t size) override;
   void Help(int slot) override;
