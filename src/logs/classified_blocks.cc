@@ -14,11 +14,11 @@ namespace kestra {
 namespace {
 
 constexpr size_t kBlocksPerRead = (kReadBlockSize + kClassifiedBlock - 1) / kClassifiedBlock;
-// 64 KiB: a piece takes a few microseconds, so the thread that waits for the other's last one
+// 64 KiB: a piece takes a few microseconds, so the thread that waits for the others' last ones
 // does not wait long.
 constexpr size_t kPieceBlocks = 1024;
-// How many blocks back the start of an upload candidate is looked for: farther than any usual
-// upload line, which the scan examines itself.
+// How many blocks back the start of a candidate's line is looked for: farther than any usual
+// header, terminator or upload line; a longer line the scan examines itself.
 constexpr size_t kStartLookBack = 4;
 
 // Examines the blocks' candidates as the scan would, each line from the byte after the CR before
