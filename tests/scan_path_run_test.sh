@@ -9,6 +9,9 @@ examples=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The report with its time of day taken out: under a sanitizer the runs of the paths can take
+# longer than a minute, and each report says when it was made.
+untimed() { sed -E 's/ as of [0-9]{1,2}:[0-9]{2}[ap]m/ as of (time)/' "$1"; }
 
 cp -r "$examples"/. "$work/bbs"
 cd "$work/bbs"
@@ -36,7 +39,8 @@ for path in line portable avx2 avx512; do
       fail "$path: exit status $?"
     [ ! -s "$path/err.txt" ] || fail "$path: $(cat "$path/err.txt")"
     [ ! -e "$path/KESTRA.ERR" ] || fail "$path: KESTRA.ERR written"
-    cmp "$path/NEWUP.BBS" line/NEWUP.BBS || fail "$path: the report differs from the line path's"
+    cmp <(untimed "$path/NEWUP.BBS") <(untimed line/NEWUP.BBS) ||
+      fail "$path: the report differs from the line path's"
     runs="$runs $path"
   else
     [ "$status" = 2 ] || fail "$path refused with exit status $status"
