@@ -1,6 +1,6 @@
 // Work on every block a FieldReader reads, shared between the thread that reads it and the
-// caller: a block read ahead is begun on the read-ahead thread, which then works on it while the
-// caller finishes the block before, and the caller does what is left when it takes the block
+// caller: a block read ahead is begun on the read-ahead thread, and its helpers (or the thread
+// itself, where there are none) work on it while the caller finishes the block before, and the caller does what is left when it takes the block
 // (FieldReader::BufferedBlock, which hands out the block with the finished work).
 #pragma once
 
@@ -16,8 +16,8 @@ class BlockCompanion {
   // for a slot whose block the caller holds or the read-ahead thread still works on. Throws
   // nothing.
   virtual void Begin(int slot, const char* bytes, size_t size) = 0;
-  // Works on the block of slot begun last, on the read-ahead thread and its helpers, after the
-  // block was handed out: the caller and several of them may be working on it at once. Throws
+  // Works on the block of slot begun last, on the read-ahead thread's helpers or on the thread,
+  // after the block was handed out: the caller and several of them may be working on it at once. Throws
   // nothing.
   virtual void Help(int slot) = 0;
 };
@@ -26,8 +26,8 @@ class BlockCompanion {
 template <typename Work>
 class BlockCompanionOf : public BlockCompanion {
  public:
-  // The finished work on the block of slot, on the caller's thread: what the read-ahead thread
-  // has not done is done here, and its last piece is waited for.
+  // The finished work on the block of slot, on the caller's thread: what the read-ahead side
+  // has not done is done here, and its last pieces are waited for.
   virtual const Work* Complete(int slot) = 0;
 };
 

@@ -31,6 +31,9 @@ constexpr int kMostHelpers = 2;
 
 bool BlockReadAhead::Pays() { return ProcessorsToRunOn() >= 2; }
 
+BlockReadAhead::BlockReadAhead(platform::FileHandle file)
+    : file_(file), helperCount_(std::clamp(ProcessorsToRunOn() - 4, 0, kMostHelpers)) {}
+
 template <typename Ready>
 void BlockReadAhead::Await(std::unique_lock<std::mutex>& lock, Clock::duration looking,
                            Ready ready) {
@@ -68,8 +71,7 @@ void BlockReadAhead::StartRead(char* bytes, size_t size, BlockCompanion* compani
   }
   if (!thread_.joinable()) {
     thread_ = platform::StartThreadWithoutStops([this] { Serve(); });
-    const int helpers = std::clamp(ProcessorsToRunOn() - 4, 0, kMostHelpers);
-    for (int i = 0; i < helpers; ++i) {
+    for (int i = 0; i < helperCount_; ++i) {
       helpers_.push_back(platform::StartThreadWithoutStops([this] { HelpOut(); }));
     }
   }
@@ -122,7 +124,10 @@ void BlockReadAhead::Serve() {
       helpCompanion_ = helped;
     }
     Post();
-    if (helped == nullptr) {
+    // With helpers the thread only reads: on a log in the system's cache the copy is the
+    // longest step of a block, and a thread that also took pieces would start the next read
+    // later (7 to 13 % longer runs on the bench's logs of few uploads).
+    if (helped == nullptr || helperCount_ > 0) {
       working_ = false;
       continue;
     }

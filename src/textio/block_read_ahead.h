@@ -25,7 +25,7 @@ class BlockReadAhead {
 
   // Reads from file, which must stay open while this lives. The thread starts with the first
   // read.
-  explicit BlockReadAhead(platform::FileHandle file) : file_(file) {}
+  explicit BlockReadAhead(platform::FileHandle file);
   // Waits for the thread to finish the read and the companion's work it has taken, then ends it.
   // The buffers and companion given to StartRead must outlive this.
   ~BlockReadAhead();
@@ -34,7 +34,8 @@ class BlockReadAhead {
 
   // Starts one read of up to size bytes into bytes. When it reads some and companion is not
   // nullptr, the thread calls companion's Begin for them in slot before the read is finished,
-  // and its Help after, as do the helpers. Not while a read is under way.
+  // and then the helpers call its Help, or the thread itself where there are no helpers. Not
+  // while a read is under way.
   void StartRead(char* bytes, size_t size, BlockCompanion* companion, int slot);
   // Waits for the read started; returns its <cerrno> code, or 0 when it read done bytes (0 at
   // the end of the file). The companion's Help may still run on the thread after this returns.
@@ -58,10 +59,12 @@ class BlockReadAhead {
   void Post();
 
   platform::FileHandle file_;
+  const int helperCount_;
   bool busy_ = false;  // the caller's own: StartRead called, Finish not yet
   // The hand-over, one read at a time, every field below under mutex_: the caller fills the
   // request and sets asked_; the thread takes it (asked_ false, working_ true), fills the result
-  // and sets read_, then clears working_ once the companion's Help has returned.
+  // and sets read_, then clears working_ (once the companion's Help has returned, where it
+  // helps).
   std::mutex mutex_;
   std::condition_variable changed_;
   char* bytes_ = nullptr;
