@@ -23,9 +23,9 @@ trap 'rm -f "$result"' EXIT
 
 # run KESTRA: one run in dir; prints its wall seconds.
 run() {
-  local secs rss status
+  local secs status
   "$measure" --chdir "$dir" --stdout /dev/null --result "$result" -- "$1" < /dev/null
-  read -r secs rss status < "$result"
+  read -r secs _ status < "$result"
   [[ $status == 0 ]] || { echo "pair.sh: $1 exited with status $status in $dir" >&2; exit 1; }
   echo "$secs"
 }
