@@ -1,9 +1,9 @@
 // The line masks of a log's blocks, worked out in pieces as each block is read: the helpers of
 // the reader's read-ahead thread (or the thread itself, where it has none) work through the block
 // just read ahead while the scan walks the block before, and the scan does the pieces that are
-// left when it takes the block. One set of masks
-// per buffer of the reader. A piece's candidates are examined with it (LineMasks::uploads,
-// terminators and headers), so that the scan's thread finds most of them done.
+// left when it takes the block. One set of masks per buffer of the reader. A piece's candidates
+// are examined with it (LineMasks::uploads, terminators and headers), so that the scan's thread
+// finds most of them done.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,8 @@
 // Work on every block a FieldReader reads, shared between the thread that reads it and the
 // caller: a block read ahead is begun on the read-ahead thread, and its helpers (or the thread
-// itself, where there are none) work on it while the caller finishes the block before, and the caller does what is left when it takes the block
-// (FieldReader::BufferedBlock, which hands out the block with the finished work).
+// itself, where there are none) work on it while the caller finishes the block before; the
+// caller does what is left when it takes the block (FieldReader::BufferedBlock, which hands out
+// the block with the finished work).
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,8 @@ class BlockCompanion {
   // nothing.
   virtual void Begin(int slot, const char* bytes, size_t size) = 0;
   // Works on the block of slot begun last, on the read-ahead thread's helpers or on the thread,
-  // after the block was handed out: the caller and several of them may be working on it at once. Throws
-  // nothing.
+  // after the block was handed out: the caller and several of them may be working on it at
+  // once. Throws nothing.
   virtual void Help(int slot) = 0;
 };
 
