@@ -10,29 +10,14 @@
 #include "console/progress_screen.h"
 #include "logs/call_header.h"
 #include "logs/candidate_walk.h"
-#include "logs/classified_blocks.h"
+#include "logs/classified_log.h"
 #include "logs/line_classifier.h"
+#include "logs/scan_kernels.h"
 #include "logs/upload_entry.h"
 #include "logs/upload_line.h"
 #include "textio/channel_table.h"
 
 namespace kestra {
-
-namespace {
-
-#if defined(__x86_64__)
-// The walk for the vector paths' processors, which all have the bit instructions (popcnt, bmi)
-// that count and find bits with one instruction each.
-template <typename Visitor>
-[[gnu::target("popcnt,bmi")]] size_t WalkWithBitInstructions(const char* buffer,
-                                                             const LineMasks* masks, size_t from,
-                                                             size_t end, bool& inCall,
-                                                             Visitor& visitor) {
-  return WalkCandidateLines(buffer, masks, from, end, inCall, visitor);
-}
-#endif
-
-}  // namespace
 
 // The walk's lines are read in place, with the reader's look-ahead readable after them.
 static_assert(kHeaderTestReach <= kBufferedLookAhead);
@@ -58,18 +43,7 @@ class CallScanner::Visitor final {
         ThrowIfStopped();
         pendingTicks_ = 1;
       }
-      switch (found) {
-        case CandidateFound::Header:
-          scanner_.OpenCall(line());
-          return true;
-        case CandidateFound::Terminator:
-        case CandidateFound::Upload:
-          return false;
-        case CandidateFound::Nothing:
-          break;
-      }
-      if (!IsCallHeaderInBuffer(line())) return false;
-      scanner_.OpenCall(line());
+      scanner_.OpenCall(line());  // found is Header
       return true;
     }
     if (passedLines != 0) ArmExit(scanner_.armedExit_, FailureExit::Quiet);
@@ -77,25 +51,17 @@ class CallScanner::Visitor final {
       TickPending();
       ThrowIfStopped();
     }
-    switch (found) {
-      case CandidateFound::Terminator:
-        scanner_.EndCall();
-        return false;
-      case CandidateFound::Upload:
-        TickPending();
-        return scanner_.TakeCallLine(RecordedUpload(line()));
-      case CandidateFound::Header:
-        TickPending();
-        return scanner_.ScanCallLine(line());
-      case CandidateFound::Nothing:
-        break;
-    }
-    if (IsCallTerminator(line())) {
+    if (found == CandidateFound::Terminator) {
       scanner_.EndCall();
       return false;
     }
-    TickPending();
-    return scanner_.ScanCallLine(line());
+    if (found == CandidateFound::Upload) {
+      TickPending();
+      return scanner_.TakeCallLine(RecordedUpload(line()));
+    }
+    // The one other kind handed on in a call.
+    assert(found == CandidateFound::ExcludedUpload);
+    return scanner_.TakeCallLine(LineExamined{nullptr, 0, LineVerdict::AreaExcluded});
   }
 
   void Pass(uint64_t passedLines, bool inCall) {
@@ -215,27 +181,22 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
   } while (!log.AtEnd());
 }
 
-// The lines the reader holds in place are walked; the others (the first of a buffer, one across
-// its end, one with a NUL, an LF or a Ctrl-Z, a very long one) are read by the byte rules and
-// examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
+// The lines the reader holds in place are walked; the others (one across a block's end, one with
+// a NUL, an LF or a Ctrl-Z, a very long one, the first of a block that the examination could not
+// place) are read by the byte rules and examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
 void CallScanner::ScanByCandidates(FieldReader& log) {
-  auto owned = std::make_unique<ClassifiedBlocks>(path_, exclusions_);
-  ClassifiedBlocks& blocks = *owned;
-  log.SetCompanion(std::move(owned));
+  const ScanKernels<Visitor> kernels = ScanKernelsFor<Visitor>(path_);
+  log.UseLineByteSearch(kernels.findLineByte);
+  ClassifiedLog classified(log, kernels.classify, excludedAreas_);
   Visitor visitor(*this);
-  using Walk = size_t (*)(const char*, const LineMasks*, size_t, size_t, bool&, Visitor&);
-  Walk walkLines = WalkCandidateLines<Visitor>;
-#if defined(__x86_64__)
-  if (path_ != ScanPath::Portable) walkLines = WalkWithBitInstructions<Visitor>;
-#endif
   bool inCall = false;
   for (;;) {
     ThrowIfStopped();
-    const CompanionBlock<LineMasks> held = log.BufferedBlock(blocks);
+    const ClassifiedLog::View held = classified.Held();
     size_t walked = 0;
     if (!held.empty()) {
       try {
-        walked = walkLines(held.block, held.work, held.from, held.end, inCall, visitor);
+        walked = kernels.walk(held.bytes, held.masks, held.from, held.end, inCall, visitor);
       } catch (...) {
         HoldNames();
         throw;
@@ -256,6 +217,7 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
 void CallScanner::ScanActivityLog(FieldReader& log) {
   excludedAreas_ = ExcludedAreas(exclusions_);
   if (path_ == ScanPath::Line) {
+    log.UseLineByteSearch(ScanKernelsFor<Visitor>(ScanPath::Line).findLineByte);
     ScanLineByLine(log);
   } else {
     ScanByCandidates(log);

@@ -7,9 +7,11 @@
 // CallTerminator or an upload line. The masks give the candidates for both states (a line can be
 // a CallHeader only with "/" 3 bytes before its end, a CallTerminator only ending in "r", "g" and
 // "." at their places, an upload line only holding "U", "P" and "D" at the distances of
-// "UPLOADED"); the walk hands each candidate to the visitor in order, in the state it is read in,
-// and counts the lines between, which cannot change the state. A candidate of the other state
-// costs the visitor an exact test that fails.
+// "UPLOADED"). The examination of each block (logs/classified_log.h) has then found what each
+// candidate is, in either state; the walk hands the visitor, in order, each line that changes
+// something in the state it is read in, with what it was found to be, and counts the lines
+// between, which cannot change the state. The walk never looks at a line's bytes to tell what it
+// is.
 #pragma once
 
 #include <bit>
@@ -22,9 +24,9 @@
 
 namespace kestra {
 
-// What ClassifiedBlocks found a candidate to be; Nothing when it did not examine it, or found it
-// an upload in an excluded area: the line is then to be examined in full.
-enum class CandidateFound { Nothing, Terminator, Upload, Header };
+// What the examination found a line handed to the visitor to be: while seeking, a CallHeader; in
+// a call, a CallTerminator, an upload to record or an upload to an excluded area.
+enum class CandidateFound { Header, Terminator, Upload, ExcludedUpload };
 
 namespace walk {
 
@@ -53,15 +55,14 @@ inline size_t After(const char* data, size_t cr) { return cr + 1 + (data[cr + 1]
 // place: each ended by a CR before end - 1 (an LF right after it belongs to the line end),
 // holding no NUL, Ctrl-Z or other LF, and not longer than about 32,000 bytes (a longer one stops
 // the walk before it, so the reader's rules, limit included, apply to it). Stops before the first
-// line that is not such a line. masks are those of buffer's blocks from its first byte (the
+// line that is not such a line, and before a candidate the examination could not examine. masks are those of buffer's blocks from its first byte (the
 // block of byte k is masks[k / 64]), that byte and from each the start of a line. Hands the
 // visitor, in order:
 //   Examine(line, inCall, passedLines, found): passedLines lines not handed on, read in the
 //     state inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line
-//     in a call), then a line that may matter, read in the state inCall, to be examined as the
-//     line-by-line scan would, with what the masks found it to be; line is a callable that
-//     returns the line's view, for a visitor that needs its bytes. Returns whether the scan is in
-//     a call after it. May throw: the walk then ends there.
+//     in a call), then a line read in the state inCall that is what found says; line is a
+//     callable that returns the line's view, for a visitor that takes names from its bytes.
+//     Returns whether the scan is in a call after it. May throw: the walk then ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a
 //     count that is not 0), read in the state inCall.
 // Returns the bytes walked from from, a whole number of lines; inCall is the scan state before
@@ -93,37 +94,37 @@ template <typename Visitor>
     uint64_t ends = m.ends & inView;
     if (last - at < kClassifiedBlock) ends &= Below(last - at);
     const uint64_t odd = (m.odd & inView) | oddAtStart;
-    uint64_t candidates = ends & m.candidates;
-    if ((odd | candidates) != 0) {
-      if (odd != 0) {
-        ends &= Below(static_cast<uint64_t>(std::countr_zero(odd)));
-        candidates &= ends;
+    if (odd != 0) ends &= Below(static_cast<uint64_t>(std::countr_zero(odd)));
+    // The candidates with no kind could not be examined; of the others, those of the state read
+    // in are handed on and the rest passed over.
+    const uint64_t unexamined =
+        m.candidates & ~(m.headers | m.terminators | m.uploads | m.excluded);
+    for (uint64_t left = ends & m.candidates; left != 0;) {
+      const uint64_t matters =
+          left & (unexamined | (state ? m.terminators | m.uploads | m.excluded : m.headers));
+      if (matters == 0) break;
+      const uint64_t candidate = Lowest(matters);
+      const uint64_t earlier = ends & (candidate - 1);
+      const uint64_t index = lines + static_cast<uint64_t>(std::popcount(earlier));
+      const size_t cr = at + static_cast<size_t>(std::countr_zero(candidate));
+      // The start is worked out, and the byte before it read, only for a line whose bytes are
+      // looked at.
+      const auto line = [&] {
+        const size_t start = earlier != 0 ? After(buffer, at + Highest(earlier)) : lineStart();
+        return std::string_view(buffer + start, cr - start);
+      };
+      inCall = state;
+      if ((unexamined & candidate) != 0) {
+        if (index > unreported) visitor.Pass(index - unreported, state);
+        return static_cast<size_t>(line().data() - buffer) - from;
       }
-      while (candidates != 0) {
-        const uint64_t candidate = Lowest(candidates);
-        const uint64_t earlier = ends & (candidate - 1);
-        const uint64_t index = lines + static_cast<uint64_t>(std::popcount(earlier));
-        const size_t cr = at + static_cast<size_t>(std::countr_zero(candidate));
-        // The start is worked out, and the byte before it read, only for a line whose bytes are
-        // looked at.
-        const auto line = [&] {
-          const size_t start = earlier != 0 ? After(buffer, at + Highest(earlier)) : lineStart();
-          return std::string_view(buffer + start, cr - start);
-        };
-        inCall = state;
-        const CandidateFound found = (m.terminators & candidate) != 0 ? CandidateFound::Terminator
-                                     : (m.uploads & candidate) != 0   ? CandidateFound::Upload
-                                     : (m.headers & candidate) != 0   ? CandidateFound::Header
-                                                                      : CandidateFound::Nothing;
-        // A line the masks found something of is a short one.
-        if (found == CandidateFound::Nothing && line().size() > kMaxValueLength) {
-          if (index > unreported) visitor.Pass(index - unreported, state);
-          return static_cast<size_t>(line().data() - buffer) - from;
-        }
-        state = visitor.Examine(line, state, index - unreported, found);
-        unreported = index + 1;
-        candidates &= ~(candidate | (candidate - 1));
-      }
+      const CandidateFound found = !state                              ? CandidateFound::Header
+                                   : (m.terminators & candidate) != 0 ? CandidateFound::Terminator
+                                   : (m.uploads & candidate) != 0     ? CandidateFound::Upload
+                                                                      : CandidateFound::ExcludedUpload;
+      state = visitor.Examine(line, state, index - unreported, found);
+      unreported = index + 1;
+      left &= ~(candidate | (candidate - 1));
     }
     if (ends != 0) {
       lines += static_cast<uint64_t>(std::popcount(ends));

@@ -3,17 +3,13 @@
 // and runs on a processor without them.
 #include "logs/line_classifier.h"
 
-#include <cassert>
-
 #include "logs/line_classifier_kernels.h"
 
 namespace kestra {
 
-namespace {
-
 using namespace classifier;
 
-void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, LineCarries carries) {
+void ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out, LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
     out[block] = LineMasksOf(MasksPortable(data + 64 * block), carries);
   }
@@ -36,8 +32,6 @@ void ClassifyLinesPortably(const char* data, size_t blocks, LineMasks* out, Line
 }
 #endif
 
-}  // namespace
-
 LineCarries LineCarriesAt(const char* data, size_t at) {
   LineCarries carries;
   carries.crBefore = data[at - 1] == kCr;
@@ -49,15 +43,6 @@ LineCarries LineCarriesAt(const char* data, size_t at) {
     }
   }
   return carries;
-}
-
-LineClassifyFunction LineClassifier([[maybe_unused]] ScanPath path) {
-  assert(path != ScanPath::Line && ProcessorRuns(path));
-#if defined(__x86_64__)
-  if (path == ScanPath::Avx2) return ClassifyLinesAvx2;
-  if (path == ScanPath::Avx512) return ClassifyLinesAvx512;
-#endif
-  return ClassifyLinesPortably;
 }
 
 }  // namespace kestra

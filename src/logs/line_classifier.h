@@ -1,13 +1,12 @@
 // Classifying an activity log 64 bytes at a time: bit masks of the line ends, of the bytes that
 // need the reader's byte rules, and of the marker bytes that tell the lines which may matter to
 // the call scanner from the rest. The vector unit is chosen at run time; every path gives the
-// same masks.
+// same masks (the scan's table of implementations, logs/scan_kernels.h, chooses one).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "base/scan_path.h"
 
 namespace kestra {
 
@@ -17,9 +16,12 @@ inline constexpr size_t kClassifiedBlock = 64;
 inline constexpr size_t kClassifierLookBehind = 10;
 inline constexpr size_t kClassifierLookAhead = 8;
 
-// What the candidate walk needs of a block, bit i for byte i of the block: its line ends, the
-// bytes the reader's rules must read, the line ends of the candidates, and what ClassifiedBlocks
-// found the candidates to be.
+// What the candidate walk needs of a 64-byte stretch, bit i for its byte i: its line ends, the
+// bytes the reader's rules must read, and the candidates: the line ends of the lines that may
+// matter to the call scanner. The classifier fills ends, odd, candidates and uploads; the
+// examination (logs/classified_log.h) then keeps as candidates only the lines that matter in
+// either state of the scan, each with what it is, and sets none of the four kinds for a
+// candidate it could not examine (the walk stops before such a line).
 struct LineMasks {
   uint64_t ends = 0;  // CR
   uint64_t odd = 0;   // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
@@ -27,12 +29,13 @@ struct LineMasks {
   // only as one of them in each state of the scan, and the others are rare in that state: one
   // mask serves both.
   uint64_t candidates = 0;
-  // From the classifier, the CRs of lines holding an upload mark; ClassifiedBlocks keeps only
-  // those of lines it examined as uploads to record when read in a call.
+  // From the classifier, the CRs of lines holding an upload mark; after the examination, those
+  // of lines that are an upload to record when read in a call.
   uint64_t uploads = 0;
-  // Set by ClassifiedBlocks: the candidates it examined as a CallTerminator, and as a CallHeader
-  // (neither a CallTerminator nor an upload to record).
+  // Set by the examination: the lines that, read in a call, are a CallTerminator and an upload
+  // to an excluded area, and those that, read while seeking, are a CallHeader.
   uint64_t terminators = 0;
+  uint64_t excluded = 0;
   uint64_t headers = 0;
   bool operator==(const LineMasks&) const = default;
 };
@@ -52,7 +55,11 @@ LineCarries LineCarriesAt(const char* data, size_t at);
 using LineClassifyFunction = void (*)(const char* data, size_t blocks, LineMasks* out,
                                       LineCarries carries);
 
-// The classifier of path (Portable, Avx2 or Avx512), which the processor must run.
-LineClassifyFunction LineClassifier(ScanPath path);
+// The classifiers: plain C++, and for processors with AVX2 and with AVX-512 (BW).
+void ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
+#if defined(__x86_64__)
+void ClassifyLinesAvx2(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
+void ClassifyLinesAvx512(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
+#endif
 
 }  // namespace kestra

@@ -7,8 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "logs/scan_kernels.h"
+
 namespace kestra {
 namespace {
+
+// The walk's visitor, for the table's entries: the classifiers alone are tested here.
+struct NoVisitor {
+  template <typename Line>
+  bool Examine(const Line&, bool inCall, uint64_t, CandidateFound) {
+    return inCall;
+  }
+  void Pass(uint64_t, bool) {}
+};
+
+LineClassifyFunction ClassifierOf(ScanPath path) { return ScanKernelsFor<NoVisitor>(path).classify; }
 
 // A test of every classifier, run for each; a path the processor cannot run is skipped.
 class EveryClassifierTest : public ::testing::TestWithParam<ScanPath> {
@@ -28,7 +41,7 @@ std::vector<LineMasks> Classify(ScanPath path, const std::string& bytes, char fi
   padded += bytes;
   padded.resize(kClassifierLookBehind + blocks * kClassifiedBlock + kClassifierLookAhead, fill);
   std::vector<LineMasks> masks(blocks);
-  LineClassifier(path)(padded.data() + kClassifierLookBehind, blocks, masks.data(), {});
+  ClassifierOf(path)(padded.data() + kClassifierLookBehind, blocks, masks.data(), {});
   return masks;
 }
 
@@ -72,7 +85,7 @@ TEST_P(EveryClassifierTest, GivesThePortableMasks) {
 std::vector<LineMasks> ClassifyLines(ScanPath path, const std::string& padded, size_t blocks,
                                      size_t from = 0, LineCarries carries = {}) {
   std::vector<LineMasks> masks(blocks - from);
-  LineClassifier(path)(padded.data() + kClassifierLookBehind + from * kClassifiedBlock,
+  ClassifierOf(path)(padded.data() + kClassifierLookBehind + from * kClassifiedBlock,
                        blocks - from, masks.data(), carries);
   return masks;
 }

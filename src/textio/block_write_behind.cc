@@ -1,35 +1,28 @@
 // The write-behind thread: a mutex and a condition variable hand filled blocks from the caller
 // to the thread and free buffers back; every field of the hand-over is read and written with
-// the mutex held. A side notifies only when the other sleeps, and a block is filled about as
-// fast as it is written, so the thread looks for the next block for a while (a counter that each
-// block queued moves on) before it sleeps.
+// the mutex held. A side sleeps only when it has nothing to do (no block queued, no free
+// buffer), and the other wakes it only once half the buffers are ready for it, so that neither
+// wakes the other for every block.
 #include "textio/block_write_behind.h"
 
 #include <cassert>
 #include <cerrno>
-#include <chrono>
-
-#include "base/busy_wait.h"
 
 namespace kestra {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The blocks that may wait to be written, besides the one the caller fills.
-constexpr size_t kBuffers = 3;
+// The blocks that may wait to be written, besides the one the caller fills, and how many of them
+// wake a sleeping side: a sleeping thread wakes to this many blocks to write, a sleeping caller
+// to this many free buffers.
+constexpr size_t kBuffers = 4;
+constexpr size_t kWakeAt = kBuffers / 2;
 
 // How far the written bytes may run ahead of those the disk was asked to write: the thread asks
 // as it goes, so that the flush at the end waits for little.
 constexpr uint64_t kDiskRequestStep = uint64_t{8} * 1024 * 1024;
 
-// How long the thread looks for the next block before it sleeps: a few blocks' filling.
-constexpr Clock::duration kThreadLooks = std::chrono::milliseconds(2);
-
 }  // namespace
-
-bool BlockWriteBehind::Pays() { return ProcessorsToRunOn() >= 2; }
 
 BlockWriteBehind::BlockWriteBehind(platform::FileHandle file, size_t blockSize)
     : file_(file), blockSize_(blockSize) {
@@ -50,8 +43,7 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
   assert(size <= blockSize_ && "a block at most blockSize bytes");
   std::unique_lock lock(mutex_);
   queued_.push_back(Block{std::move(block), size});
-  queuedCount_.fetch_add(1, std::memory_order_relaxed);
-  if (threadSleeps_) changed_.notify_all();
+  if (threadSleeps_ && queued_.size() >= kWakeAt) changed_.notify_all();
   if (free_.empty() && buffers_ < kBuffers) {
     ++buffers_;
     const int error = error_;
@@ -59,7 +51,7 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
     block.reset(new char[blockSize_]);
     return error;
   }
-  AwaitAsCaller(lock, [this] { return !free_.empty(); });
+  if (free_.empty()) AwaitAsCaller(lock, [this] { return free_.size() >= kWakeAt; });
   block = std::move(free_.back());
   free_.pop_back();
   return error_;
@@ -67,7 +59,10 @@ int BlockWriteBehind::Queue(std::unique_ptr<char[]>& block, size_t size) {
 
 int BlockWriteBehind::Drain() {
   std::unique_lock lock(mutex_);
+  draining_ = true;
+  if (threadSleeps_) changed_.notify_all();
   AwaitAsCaller(lock, [this] { return queued_.empty() && !writing_; });
+  draining_ = false;
   return error_;
 }
 
@@ -96,18 +91,17 @@ int BlockWriteBehind::WriteBlock(const Block& block) {
   return 0;
 }
 
-void BlockWriteBehind::AwaitBlock(std::unique_lock<std::mutex>& lock) {
-  const auto ready = [this] { return !queued_.empty() || quit_; };
-  if (LookBeforeSleeping(lock, queuedCount_, kThreadLooks, ready)) return;
+void BlockWriteBehind::AwaitBlocks(std::unique_lock<std::mutex>& lock) {
+  if (!queued_.empty() || quit_) return;
   threadSleeps_ = true;
-  changed_.wait(lock, ready);
+  changed_.wait(lock, [this] { return quit_ || queued_.size() >= (draining_ ? 1 : kWakeAt); });
   threadSleeps_ = false;
 }
 
 void BlockWriteBehind::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    AwaitBlock(lock);
+    AwaitBlocks(lock);
     if (quit_) return;
     Block block = std::move(queued_.front());
     queued_.pop_front();
@@ -120,7 +114,9 @@ void BlockWriteBehind::Serve() {
     if (error_ == 0) error_ = error;
     free_.push_back(std::move(block.bytes));
     writing_ = false;
-    if (callerSleeps_) changed_.notify_all();
+    if (callerSleeps_ && (free_.size() >= kWakeAt || (queued_.empty() && draining_))) {
+      changed_.notify_all();
+    }
   }
 }
 

@@ -1,10 +1,9 @@
-// Writing a file's filled blocks on a thread of its own while the caller fills the next, so that
-// the copy into the system's cache, and the disk's writing, overlap the work. The blocks are
-// written in the order they are queued; a few may wait at once, and the caller waits for a free
-// buffer only when the disk falls that far behind.
+// Writing a file's filled blocks on a thread of its own (the consumer) while the caller (the
+// producer) fills the next, so that the copy into the page cache, and the disk's writing,
+// overlap the work. The blocks are written in the order they are queued; a few may wait at once,
+// and the caller waits for a free buffer only when the disk falls that far behind.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +19,6 @@ namespace kestra {
 
 class BlockWriteBehind {
  public:
-  // Whether a thread of its own can write beside the caller: the process has more than one
-  // processor.
-  static bool Pays();
-
   // Writes on file, which must stay open while this lives, from its current position on, in
   // blocks of blockSize bytes at most.
   BlockWriteBehind(platform::FileHandle file, size_t blockSize);
@@ -48,8 +43,8 @@ class BlockWriteBehind {
 
   void Serve();
   int WriteBlock(const Block& block);
-  // The thread's wait for a queued block (or quit_), with lock held.
-  void AwaitBlock(std::unique_lock<std::mutex>& lock);
+  // The thread's wait for queued blocks (or quit_ or draining_), with lock held.
+  void AwaitBlocks(std::unique_lock<std::mutex>& lock);
   // The caller's wait until ready() holds, with lock held.
   template <typename Ready>
   void AwaitAsCaller(std::unique_lock<std::mutex>& lock, Ready ready);
@@ -68,11 +63,10 @@ class BlockWriteBehind {
   size_t buffers_ = 0;  // made so far, at most kBuffers
   bool writing_ = false;
   bool quit_ = false;
+  bool draining_ = false;  // the caller waits for every block queued to be written
   int error_ = 0;
-  bool threadSleeps_ = false;  // so a queued block wakes it
-  bool callerSleeps_ = false;  // so a buffer given back, or the last write, wakes it
-  // Counts the blocks queued, for the thread that looks for one before it sleeps.
-  std::atomic<unsigned> queuedCount_{0};
+  bool threadSleeps_ = false;  // so queued blocks wake it
+  bool callerSleeps_ = false;  // so buffers given back, or the last write, wake it
   std::thread thread_;
 };
 

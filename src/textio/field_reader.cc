@@ -8,8 +8,7 @@
 
 #include "base/run_failure.h"
 #include "base/stop_signal.h"
-#include "textio/block_read_ahead.h"
-#include "textio/line_byte.h"
+#include "textio/block_queue.h"
 
 namespace kestra {
 
@@ -32,24 +31,18 @@ FieldReader::FieldReader(platform::FileHandle file, std::string name, int channe
     : file_(file),
       name_(std::move(name)),
       channel_(channel),
-      watcher_(watcher),
-      storage_(std::make_unique<char[]>(kStorageBytes)),
-      buffer_(storage_.get() + kBufferedLookBehind) {
+      watcher_(watcher) {
   platform::FileInfo info;
   if (platform::FileInfoOf(file_, info) == 0 && !info.isRegular) {
     waitsForData_ = platform::UseWithoutWaiting(file_) == 0;
   }
 }
 
-// The read-ahead thread reads the file into the buffers and calls the companion: it is ended
-// before any of them goes.
 FieldReader::~FieldReader() {
-  readAhead_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
 void FieldReader::Close() {
-  readAhead_.reset();
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   if (file == platform::kNoFile) return;
@@ -74,61 +67,64 @@ bool FieldReader::Refill() {
   ThrowIfStopped();
   if (watcher_ != nullptr && *watcher_) (*watcher_)(FileWait::NextBlock);
   for (;;) {
-    bool begun = false;
-    const size_t got = ReadBlock(begun);
+    const size_t got = ReadBlock();
     if (got == 0) return false;
     pos_ = 0;
     end_ = got;
+    ++blocksHeld_;
     if (byteOrderMarkPending_) {
       utf16_ = LooksLikeUtf16(std::string_view(buffer_, end_));
       SkipByteOrderMark();
       if (pos_ == end_) continue;
     }
     hadData_ = true;
-    if (companion_ != nullptr && !begun) companion_->Begin(slot_, buffer_, end_);
-    StartReadAhead(got);
     return true;
   }
 }
 
-size_t FieldReader::ReadBlock(bool& begun) {
-  if (readAhead_ != nullptr && readAhead_->busy()) {
-    size_t got = 0;
-    const int error = readAhead_->Finish(got);
-    storage_.swap(spare_);
-    buffer_ = storage_.get() + kBufferedLookBehind;
-    slot_ = 1 - slot_;
-    if (error == 0 && got > 0) {
-      begun = aheadBegun_;
-      return got;
+size_t FieldReader::ReadBlock() {
+  if (queue_ != nullptr) {
+    BlockQueue::Filled block;
+    if (queue_->Take(block) && block.error == 0 && block.size > 0) {
+      buffer_ = block.bytes;
+      queueIndex_ = block.index;
+      return block.size;
     }
-    if (error != 0 && error != EINTR) Fail(platform::ErrorText(error));
-    // The file's end when the read was made (it may have grown since), or an interrupted read:
-    // read again now.
+    // The producer's last block: it reads no more, and the reader goes on by itself.
+    queue_ = nullptr;
+    queueIndex_ = -1;
+    buffer_ = OwnBuffer();
+    if (block.error != 0) Fail(platform::ErrorText(block.error));
   }
-  // The thread may still be helping the companion with the block this buffer holds.
-  if (readAhead_ != nullptr) readAhead_->AwaitHelpDone();
-  return ReadSome(buffer_, kBlockSize);
+  return ReadSome(OwnBuffer(), kBlockSize);
 }
 
-void FieldReader::StartReadAhead(size_t got) {
-  if (got < kBlockSize || waitsForData_ || editorLineEnds_ || !BlockReadAhead::Pays()) return;
-  if (readAhead_ == nullptr) {
-    platform::FileInfo info;
-    if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return;
-    spare_ = std::make_unique<char[]>(kStorageBytes);
-    readAhead_ = std::make_unique<BlockReadAhead>(file_);
-  }
-  aheadBegun_ = companion_ != nullptr;
-  readAhead_->StartRead(spare_.get() + kBufferedLookBehind, kBlockSize, companion_.get(),
-                        1 - slot_);
+char* FieldReader::OwnBuffer() {
+  if (storage_ == nullptr) storage_ = std::make_unique<char[]>(kStorageBytes);
+  char* const own = storage_.get() + kBufferedLookBehind;
+  buffer_ = own;
+  return own;
 }
 
-void FieldReader::SetCompanion(std::unique_ptr<BlockCompanion> companion) {
-  assert(companion_ == nullptr && "a companion is set once");
-  // A read ahead under way was started without a companion: its block is begun when it is taken.
-  companion_ = std::move(companion);
-  if (end_ > 0) companion_->Begin(slot_, buffer_, end_);
+platform::FileHandle FieldReader::FileToReadAhead() const {
+  if (waitsForData_ || editorLineEnds_) return platform::kNoFile;
+  platform::FileInfo info;
+  if (platform::FileInfoOf(file_, info) != 0 || !info.isRegular) return platform::kNoFile;
+  return file_;
+}
+
+void FieldReader::TakeBlocksFrom(BlockQueue& queue) {
+  assert(queue_ == nullptr && queue.blockSize() <= kBlockSize && FileToReadAhead() != platform::kNoFile);
+  queue_ = &queue;
+}
+
+void FieldReader::StopTakingBlocks() {
+  queue_ = nullptr;
+  if (queueIndex_ < 0) return;
+  queueIndex_ = -1;
+  buffer_ = nullptr;
+  pos_ = 0;
+  end_ = 0;
 }
 
 size_t FieldReader::ReadSome(char* into, size_t room) {
@@ -187,7 +183,7 @@ std::string_view FieldReader::ReadLine() {
 std::string_view FieldReader::ReadLineByRules() {
   const char* start = buffer_ + pos_;
   const char* stop = buffer_ + end_;
-  const char* found = FindLineByte(start, stop);
+  const char* found = findLineByte_(start, stop);
   if (found != stop && *found == kCr) {
     const size_t length = static_cast<size_t>(found - start);
     if (length > kMaxValueLength) Fail(kLineTooLong);

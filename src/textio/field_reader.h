@@ -4,23 +4,25 @@
 #pragma once
 
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/platform.h"
-#include "textio/block_companion.h"
 #include "textio/file_wait.h"
+#include "textio/line_byte.h"
 
 namespace kestra {
 
-class BlockReadAhead;
+class BlockQueue;
 
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
 
-// The most bytes a FieldReader reads from its file at a time.
-inline constexpr size_t kReadBlockSize = size_t{512} * 1024;
+// The most bytes a FieldReader reads from its file at a time, and the size of the blocks it takes
+// from a BlockQueue.
+inline constexpr size_t kReadBlockSize = size_t{256} * 1024;
 
 // Bytes before BufferedBytes() that may be read (their values are left over from earlier
 // lines or are 0), and bytes after its end that may be read (of no meaning).
@@ -73,18 +75,36 @@ class FieldReader {
     return std::string_view(buffer_ + pos_, end_ - pos_);
   }
 
-  // From now on every block read is begun with companion, the block held now at once. The
-  // reader owns it. Once for a reader.
-  void SetCompanion(std::unique_ptr<BlockCompanion> companion);
-
-  // BufferedBytes with the block they are in and companion's finished work on it. companion
-  // must be the one given to SetCompanion.
-  template <typename Work>
-  CompanionBlock<Work> BufferedBlock(BlockCompanionOf<Work>& companion) {
-    assert(&companion == companion_.get() && "the reader's own companion");
+  // The buffered bytes with the block they are in: [from, end) of bytes, the block's index in
+  // the queue the reader takes blocks from (-1 for a block the reader read itself) and its number
+  // among the blocks the reader has held (from 1), which tells one block from the next.
+  struct HeldBlock {
+    const char* bytes = nullptr;
+    size_t from = 0;
+    size_t end = 0;
+    int queueIndex = -1;
+    uint64_t number = 0;
+    bool empty() const { return from == end; }
+  };
+  HeldBlock BufferedBlock() const {
     if (atEnd_ || pos_ == end_) return {};
-    return CompanionBlock<Work>{buffer_, pos_, end_, companion.Complete(slot_)};
+    return HeldBlock{buffer_, pos_, end_, queueIndex_, blocksHeld_};
   }
+
+  // The blocks the reader has held so far.
+  uint64_t blocksHeld() const { return blocksHeld_; }
+  // The file, where its blocks may be read by another thread into a BlockQueue: a file on disk
+  // read by the activity log rules. kNoFile otherwise.
+  platform::FileHandle FileToReadAhead() const;
+  // From the next block on the blocks are those queue's producer reads from FileToReadAhead, in
+  // order, up to its last block (the end of the file or a failed read, which fails the read as
+  // the reader's own would); then the reader reads the file itself again. The producer starts
+  // reading where the reader's reads have left the file.
+  void TakeBlocksFrom(BlockQueue& queue);
+  // Takes no more blocks from the queue, which may then go; a block held from it is dropped.
+  void StopTakingBlocks();
+  // The search ReadLine uses for the bytes that end or alter a line (the plain one unless told).
+  void UseLineByteSearch(LineByteSearch search) { findLineByte_ = search; }
 
   // Moves the read position count bytes on (at most BufferedBytes().size()), past lines the
   // caller took from BufferedBytes.
@@ -119,12 +139,10 @@ class FieldReader {
   int TakeByte();
   void PushBack() { --pos_; }
   bool Refill();
-  // The next block into buffer_: the one read ahead, when it holds bytes (begun tells
-  // whether the companion has begun it), or one read now.
-  size_t ReadBlock(bool& begun);
-  // After a whole block of a file on disk, the block after it is read on a thread while this
-  // one is worked through (not for the small files read by the editor rules).
-  void StartReadAhead(size_t got);
+  // The next block: the queue's next, or one read now into the reader's own buffer.
+  size_t ReadBlock();
+  // The reader's own buffer, made at its first use.
+  char* OwnBuffer();
   // Reads what the file has, up to room bytes, waiting (with the stop flag watched) on a file
   // that has nothing yet; 0 at its end. Throws RunFailure when the read fails.
   size_t ReadSome(char* into, size_t room);
@@ -146,12 +164,11 @@ class FieldReader {
   const WaitWatcher* watcher_;
   bool waitsForData_ = false;  // not a file on disk: read without waiting, waits polled
   std::unique_ptr<char[]> storage_;
-  char* buffer_;                   // kBufferedLookBehind bytes into storage_
-  std::unique_ptr<char[]> spare_;  // storage_'s twin, for the block read ahead
-  std::unique_ptr<BlockReadAhead> readAhead_;
-  int slot_ = 0;  // 0: storage_ is the first buffer allocated, 1: it is spare_'s
-  std::unique_ptr<BlockCompanion> companion_;
-  bool aheadBegun_ = false;  // the read ahead was started with the companion
+  const char* buffer_ = nullptr;  // kBufferedLookBehind bytes into storage_, or a queue's block
+  BlockQueue* queue_ = nullptr;
+  int queueIndex_ = -1;  // the queue's block held, -1 for storage_
+  uint64_t blocksHeld_ = 0;
+  LineByteSearch findLineByte_ = FindLineBytePlainly;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

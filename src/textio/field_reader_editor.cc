@@ -59,7 +59,7 @@ void FieldReader::SkipByteOrderMark() {
   byteOrderMarkPending_ = false;
   while (end_ < kByteOrderMark.size() &&
          kByteOrderMark.starts_with(std::string_view(buffer_, end_))) {
-    const size_t got = ReadSome(buffer_ + end_, kBlockSize - end_);
+    const size_t got = ReadSome(OwnBuffer() + end_, kBlockSize - end_);
     if (got == 0) return;
     end_ += got;
   }

@@ -27,7 +27,7 @@ LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
   platform::FileInfo info;
   if (platform::FileInfoOf(file_, info) == 0) {
     if (info.isRegular) {
-      writesBehind_ = BlockWriteBehind::Pays();
+      writesBehind_ = platform::ProcessorsForThisProcess() >= 2;
     } else {
       waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
     }
