@@ -1,10 +1,11 @@
-// kestra_measure: runs one command and reports its wall time and peak resident memory, as
-// getrusage sees them for that one child process. Used by bench/run.sh for every timed command,
+// kestra_measure: runs one command and reports its wall time, its processor time and its peak
+// resident memory, as getrusage sees them for that one child process (its threads included). Used by bench/run.sh for every timed command,
 // so kestra and the reference commands are measured the same way.
 //
 //   kestra_measure [--chdir DIR] [--stdout FILE] [--result FILE] -- COMMAND [ARG...]
 //
-// Prints "<wall seconds> <peak RSS in KiB> <exit status>" on one line, to FILE when --result is
+// Prints "<wall seconds> <peak RSS in KiB> <exit status> <CPU seconds, user and system>" on one
+// line, to FILE when --result is
 // given and otherwise to standard error. --stdout sends the command's standard output to FILE;
 // without it the command keeps this program's standard output (a terminal stays a terminal).
 
@@ -83,7 +84,9 @@ int Main(int argc, char** argv) {
     out = std::fopen(resultPath.c_str(), "w");
     if (out == nullptr) Fail("cannot create " + resultPath);
   }
-  std::fprintf(out, "%.6f %ld %d\n", wall.count(), usage.ru_maxrss, exitStatus);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  std::fprintf(out, "%.6f %ld %d %.6f\n", wall.count(), usage.ru_maxrss, exitStatus,
+               seconds(usage.ru_utime) + seconds(usage.ru_stime));
   if (out != stderr && std::fclose(out) != 0) Fail("cannot write " + resultPath);
   return 0;
 }

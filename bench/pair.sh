@@ -25,7 +25,7 @@ trap 'rm -f "$result"' EXIT
 run() {
   local secs status
   "$measure" --chdir "$dir" --stdout /dev/null --result "$result" -- "$1" < /dev/null
-  read -r secs _ status < "$result"
+  read -r secs _ status _ < "$result"
   [[ $status == 0 ]] || { echo "pair.sh: $1 exited with status $status in $dir" >&2; exit 1; }
   echo "$secs"
 }

@@ -70,7 +70,7 @@ run_kestra() {
   rm -f "$dir/KESTRA.ERR"
   "$measure" --chdir "$dir" --stdout "$scratch/kestra.stdout" --result "$scratch/measure.txt" \
     -- "$kestra" < /dev/null
-  read -r secs rss_kib status < "$scratch/measure.txt"
+  read -r secs rss_kib status cpu < "$scratch/measure.txt"
   [[ $status == 0 ]] || fail "kestra in $1 exited with status $status"
   [[ ! -s $scratch/kestra.stdout ]] || fail "kestra in $1 printed on standard output"
   [[ ! -e $dir/KESTRA.ERR ]] || fail "kestra in $1 wrote KESTRA.ERR: $(tr -d '\r' < "$dir/KESTRA.ERR")"
@@ -84,7 +84,7 @@ run_reference() {
   shift 2
   "$measure" --chdir "$scratch/$name" --stdout "$scratch/reference.stdout" \
     --result "$scratch/measure.txt" -- "$@"
-  read -r secs rss_kib status < "$scratch/measure.txt"
+  read -r secs rss_kib status cpu < "$scratch/measure.txt"
   [[ "$(cat "$scratch/reference.stdout")" == "$expected" ]] ||
     fail "$* printed $(cat "$scratch/reference.stdout"), not $expected"
 }
@@ -103,7 +103,7 @@ run_in_tmux() {
     tmux -L "$tmux_socket" capture-pane -p -t bench > "$capture" 2> /dev/null || true
   fi
   while tmux -L "$tmux_socket" has-session -t bench 2> /dev/null; do sleep 0.05; done
-  read -r secs rss_kib status < "$scratch/tmux-measure.txt"
+  read -r secs rss_kib status cpu < "$scratch/tmux-measure.txt"
   [[ $status == 0 ]] || fail "kestra in tmux in $1 exited with status $status"
   [[ ! -e $dir/KESTRA.ERR ]] || fail "kestra in tmux in $1 wrote KESTRA.ERR"
 }
@@ -200,7 +200,7 @@ time_report_alone() {
     "$measure" --chdir "$dir" --result "$scratch/measure.txt" -- sh -c \
       "dd if=/dev/zero of=alone.new bs=256K count=$bytes iflag=count_bytes status=none &&
        sync alone.new && mv alone.new alone.old"
-    read -r secs rss_kib status < "$scratch/measure.txt"
+    read -r secs rss_kib status cpu < "$scratch/measure.txt"
     [[ $status == 0 ]] || fail "putting a file of the $label report's size in place failed"
     f_times+=("$secs")
   done

@@ -34,7 +34,7 @@ class CallScanner::Visitor final {
 
   template <typename Line>
   [[gnu::always_inline]] bool Examine(const Line& line, bool inCall, uint64_t passedLines,
-                                      CandidateFound found) {
+                                      LineEventKind found) {
     if (!inCall) {
       pendingTicks_ += passedLines + 1;
       if (stopSignal != 0) {
@@ -51,16 +51,16 @@ class CallScanner::Visitor final {
       TickPending();
       ThrowIfStopped();
     }
-    if (found == CandidateFound::Terminator) {
+    if (found == LineEventKind::Terminator) {
       scanner_.EndCall();
       return false;
     }
-    if (found == CandidateFound::Upload) {
+    if (found == LineEventKind::Upload) {
       TickPending();
       return scanner_.TakeCallLine(RecordedUpload(line()));
     }
     // The one other kind handed on in a call.
-    assert(found == CandidateFound::ExcludedUpload);
+    assert(found == LineEventKind::ExcludedUpload);
     return scanner_.TakeCallLine(LineExamined{nullptr, 0, LineVerdict::AreaExcluded});
   }
 
@@ -185,9 +185,9 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
 // a NUL, an LF or a Ctrl-Z, a very long one, the first of a block that the examination could not
 // place) are read by the byte rules and examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
 void CallScanner::ScanByCandidates(FieldReader& log) {
-  const ScanKernels<Visitor> kernels = ScanKernelsFor<Visitor>(path_);
+  const ScanKernels kernels = ScanKernelsFor(path_);
   log.UseLineByteSearch(kernels.findLineByte);
-  ClassifiedLog classified(log, kernels.classify, excludedAreas_);
+  ClassifiedLog classified(log, kernels.classify, kernels.examine, excludedAreas_);
   Visitor visitor(*this);
   bool inCall = false;
   for (;;) {
@@ -195,12 +195,15 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
     const ClassifiedLog::View held = classified.Held();
     size_t walked = 0;
     if (!held.empty()) {
+      uint64_t linesAtStop = 0;
       try {
-        walked = kernels.walk(held.bytes, held.masks, held.from, held.end, inCall, visitor);
+        walked = WalkCandidateLines(held.bytes, held.events, held.eventCount, held.from,
+                                    held.linesBefore, inCall, visitor, linesAtStop);
       } catch (...) {
         HoldNames();
         throw;
       }
+      classified.Walked(walked, linesAtStop);
     }
     visitor.TickPending();
     HoldNames();
@@ -217,7 +220,7 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
 void CallScanner::ScanActivityLog(FieldReader& log) {
   excludedAreas_ = ExcludedAreas(exclusions_);
   if (path_ == ScanPath::Line) {
-    log.UseLineByteSearch(ScanKernelsFor<Visitor>(ScanPath::Line).findLineByte);
+    log.UseLineByteSearch(ScanKernelsFor(ScanPath::Line).findLineByte);
     ScanLineByLine(log);
   } else {
     ScanByCandidates(log);

@@ -1,4 +1,4 @@
-// Classifying and examining a log's blocks, on the reader thread or on the run's thread.
+// Examining a log's blocks, on the reader thread or on the run's thread.
 #include "logs/classified_log.h"
 
 #include <algorithm>
@@ -9,94 +9,155 @@
 
 #include "base/platform.h"
 #include "logs/call_header.h"
-#include "logs/candidate_walk.h"
 
 namespace kestra {
 
 namespace {
 
-constexpr size_t kMasksPerBlock = (kReadBlockSize + kClassifiedBlock - 1) / kClassifiedBlock;
+constexpr size_t kStretchesPerBlock = (kReadBlockSize + kClassifiedBlock - 1) / kClassifiedBlock;
 // The blocks in the queue: the consumer, asleep on an empty queue, wakes to half of them.
 constexpr int kQueueBlocks = 4;
-// 16 KiB: each piece is examined right after it is classified, while its bytes and masks are in
-// the processor's nearest cache.
-constexpr size_t kPieceBlocks = 256;
-// No line start known: the first line of the block began before it.
-constexpr size_t kNoLineStart = ~size_t{0};
+constexpr size_t kNoStart = ~size_t{0};  // a line start that is not in the block
+constexpr size_t kNoLine = kNoStart - 1;  // no line at all
 
-// Examines the candidates of the 64-byte stretches [first, first + count) of bytes (see
-// ClassifyBlock); lineStart is where the line that the stretches' first CR ends starts. Returns
-// where the line after the stretches' last CR starts.
-size_t ExamineCandidates(const char* bytes, size_t size, LineMasks* masks, size_t first,
-                         size_t count, size_t lineStart, const ExcludedAreas& exclusions) {
-  using walk::After;
-  using walk::Highest;
-  for (size_t stretch = first; stretch < first + count; ++stretch) {
-    LineMasks& m = masks[stretch];
-    const size_t at = stretch * kClassifiedBlock;
-    uint64_t kept = 0;
-    uint64_t terminators = 0;
-    uint64_t uploads = 0;
-    uint64_t excluded = 0;
-    uint64_t headers = 0;
-    for (uint64_t left = m.candidates; left != 0; left &= left - 1) {
-      const uint64_t bit = walk::Lowest(left);
-      const size_t cr = at + static_cast<size_t>(std::countr_zero(left));
-      const uint64_t earlier = m.ends & (bit - 1);
-      const size_t start = earlier != 0 ? After(bytes, at + Highest(earlier)) : lineStart;
-      if (start == kNoLineStart || cr + 1 >= size || cr - start > kMaxValueLength) {
-        kept |= bit;  // no kind: the walk stops before it
-        continue;
-      }
-      const std::string_view line(bytes + start, cr - start);
-      if (IsCallTerminator(line)) {
-        terminators |= bit;
-        kept |= bit;
-        continue;
-      }
-      // An upload line begins with spaces, so it is never a CallHeader.
-      const LineVerdict verdict = (m.uploads & bit) != 0
-                                      ? ExamineActivityLine(line, exclusions).verdict
-                                      : LineVerdict::NotAnUpload;
-      if (verdict == LineVerdict::Recorded) {
-        uploads |= bit;
-      } else if (verdict == LineVerdict::AreaExcluded) {
-        excluded |= bit;
-      } else if (IsCallHeaderInBuffer(line)) {
-        headers |= bit;
-      } else {
-        continue;  // nothing in either state: a line the walk passes over
-      }
-      kept |= bit;
-    }
-    m.candidates = kept;
-    m.uploads = uploads;
-    m.terminators = terminators;
-    m.excluded = excluded;
-    m.headers = headers;
-    if (m.ends != 0) lineStart = After(bytes, at + Highest(m.ends));
+// Bits 0 to bit - 1 (bit from 0 to 63).
+inline uint64_t Below(size_t bit) { return (uint64_t{1} << bit) - 1; }
+inline size_t Highest(uint64_t mask) { return 63 - static_cast<size_t>(std::countl_zero(mask)); }
+// The first byte of the line after the one whose CR is at offset cr.
+inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 1] == '\n'); }
+
+// What a whole line that may matter is in either state of the scan; false when it is nothing.
+[[gnu::always_inline]] inline bool KindOf(std::string_view line, bool marked,
+                                          const ExcludedAreas& exclusions, LineEventKind& kind) {
+  if (IsCallTerminator(line)) {
+    kind = LineEventKind::Terminator;
+    return true;
   }
-  return lineStart;
+  // An upload line begins with spaces, so it is never a CallHeader.
+  const LineVerdict verdict =
+      marked ? ExamineActivityLine(line, exclusions).verdict : LineVerdict::NotAnUpload;
+  if (verdict == LineVerdict::Recorded) {
+    kind = LineEventKind::Upload;
+  } else if (verdict == LineVerdict::AreaExcluded) {
+    kind = LineEventKind::ExcludedUpload;
+  } else if (IsCallHeaderInBuffer(line)) {
+    kind = LineEventKind::Header;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline size_t ExamineBlockBody(LineClassifyFunction classify,
+                                                      const ExcludedAreas& exclusions,
+                                                      const char* bytes, size_t size,
+                                                      bool startsLine, LineMasks* scratch,
+                                                      LineEvent* events) {
+  if (size == 0) return 0;
+  const size_t stretches = (size + kClassifiedBlock - 1) / kClassifiedBlock;
+  // A line the walk takes ends with a CR before the last byte: the byte after the CR is in view.
+  const size_t last = size - 1;
+  size_t lineStart = startsLine ? 0 : kNoStart;  // of the line the next CR ends
+  size_t stoppedStart = kNoLine;                 // of the last line given a Stop
+  uint64_t lines = 0;                            // the CRs before the stretch
+  size_t endStart = lineStart;                   // after the last CR before the last byte
+  uint64_t endLines = 0;
+  size_t count = 0;
+  // A walk may start anywhere in a first line whose start is not in the block (after an LF that
+  // the reader took with the CR before the block): its events are placed at its CR.
+  const size_t firstCr = startsLine ? 0 : static_cast<size_t>(std::find(bytes, bytes + size, '\r') - bytes);
+  // Adds an event; when only the End has room left, adds an End before the line instead and
+  // returns false.
+  const auto add = [&](LineEventKind kind, size_t start, size_t at, uint64_t before) {
+    const uint32_t first = start == kNoStart ? kStartNotInBlock : static_cast<uint32_t>(start);
+    if (start == kNoStart) at = firstCr;
+    if (count + 1 == kEventsPerBlock) {
+      events[count++] = LineEvent{first, static_cast<uint32_t>(start == kNoStart ? firstCr : start),
+                                  static_cast<uint32_t>(before), LineEventKind::End};
+      return false;
+    }
+    events[count++] = LineEvent{first, static_cast<uint32_t>(at), static_cast<uint32_t>(before), kind};
+    return true;
+  };
+  LineCarries carries;
+  for (size_t first = 0; first < stretches; first += kExaminedPiece) {
+    const size_t pieceStretches = std::min(kExaminedPiece, stretches - first);
+    carries = classify(bytes + first * kClassifiedBlock, pieceStretches, scratch, carries);
+    for (size_t k = 0; k < pieceStretches; ++k) {
+      const LineMasks& m = scratch[k];
+      const size_t at = (first + k) * kClassifiedBlock;
+      const uint64_t inBlock = size - at >= kClassifiedBlock ? ~uint64_t{0} : Below(size - at);
+      const uint64_t beforeLast = last - at >= kClassifiedBlock ? ~uint64_t{0} : Below(last - at);
+      const uint64_t ends = m.ends & inBlock;
+      for (uint64_t left = (m.candidates & beforeLast) | (m.odd & inBlock); left != 0;
+           left &= left - 1) {
+        const uint64_t bit = left & (~left + 1);
+        const size_t place = at + static_cast<size_t>(std::countr_zero(left));
+        const uint64_t earlier = ends & (bit - 1);
+        const size_t start = earlier != 0 ? After(bytes, at + Highest(earlier)) : lineStart;
+        if (start == stoppedStart) continue;  // the line is left to the reader's rules
+        const uint64_t before = lines + static_cast<uint64_t>(std::popcount(earlier));
+        if ((m.odd & bit) != 0 || start == kNoStart || place - start > kLongestWalkedLine) {
+          if (!add(LineEventKind::Stop, start, place, before)) return count;
+          stoppedStart = start;
+          continue;
+        }
+        LineEventKind kind;
+        if (!KindOf(std::string_view(bytes + start, place - start), (m.uploads & bit) != 0,
+                    exclusions, kind)) {
+          continue;
+        }
+        if (!add(kind, start, place, before)) return count;
+      }
+      if (ends != 0) {
+        const uint64_t walkable = ends & beforeLast;
+        if (walkable != 0) {
+          endStart = After(bytes, at + Highest(walkable));
+          endLines = lines + static_cast<uint64_t>(std::popcount(walkable));
+        }
+        lines += static_cast<uint64_t>(std::popcount(ends));
+        lineStart = After(bytes, at + Highest(ends));
+      } else if (lineStart != stoppedStart &&
+                 at + kClassifiedBlock - (lineStart == kNoStart ? 0 : lineStart) >
+                     kLongestWalkedLine) {
+        // A line this long ending in a later stretch is given its Stop here, before that
+        // stretch: a line up to kClassifiedBlock longer than kLongestWalkedLine may be walked.
+        if (!add(LineEventKind::Stop, lineStart, at, lines)) return count;
+        stoppedStart = lineStart;
+      }
+    }
+  }
+  // The events of the line that the last byte ends or cuts go: the walk ends before it.
+  if (endStart == kNoStart) {
+    count = 0;
+  } else {
+    while (count > 0 && events[count - 1].at >= endStart) --count;
+  }
+  const uint32_t end = endStart == kNoStart ? kStartNotInBlock : static_cast<uint32_t>(endStart);
+  events[count++] = LineEvent{end, endStart == kNoStart ? 0 : end, static_cast<uint32_t>(endLines),
+                              LineEventKind::End};
+  return count;
 }
 
 }  // namespace
 
-void ClassifyBlock(LineClassifyFunction classify, const ExcludedAreas& exclusions,
-                   const char* bytes, size_t size, bool startsLine, LineMasks* masks) {
-  const size_t stretches = (size + kClassifiedBlock - 1) / kClassifiedBlock;
-  size_t lineStart = startsLine ? 0 : kNoLineStart;
-  for (size_t first = 0; first < stretches; first += kPieceBlocks) {
-    const size_t count = std::min(kPieceBlocks, stretches - first);
-    const size_t start = first * kClassifiedBlock;
-    classify(bytes + start, count, masks + first,
-             first > 0 ? LineCarriesAt(bytes, start) : LineCarries{});
-    lineStart = ExamineCandidates(bytes, size, masks, first, count, lineStart, exclusions);
-  }
+size_t ExamineBlockPlainly(LineClassifyFunction classify, const ExcludedAreas& exclusions,
+                           const char* bytes, size_t size, bool startsLine, LineMasks* scratch,
+                           LineEvent* events) {
+  return ExamineBlockBody(classify, exclusions, bytes, size, startsLine, scratch, events);
 }
 
+#if defined(__x86_64__)
+[[gnu::target("popcnt,bmi")]] size_t ExamineBlockWithBitInstructions(
+    LineClassifyFunction classify, const ExcludedAreas& exclusions, const char* bytes,
+    size_t size, bool startsLine, LineMasks* scratch, LineEvent* events) {
+  return ExamineBlockBody(classify, exclusions, bytes, size, startsLine, scratch, events);
+}
+#endif
+
 ClassifiedLog::ClassifiedLog(FieldReader& log, LineClassifyFunction classify,
-                             const ExcludedAreas& exclusions)
-    : log_(log), classify_(classify), exclusions_(exclusions) {
+                             BlockExamineFunction examine, const ExcludedAreas& exclusions)
+    : log_(log), classify_(classify), examine_(examine), exclusions_(exclusions) {
   assert(log.blocksHeld() == 0 && "a log that has read nothing");
   const platform::FileHandle file = log.FileToReadAhead();
   platform::FileInfo info;
@@ -106,7 +167,9 @@ ClassifiedLog::ClassifiedLog(FieldReader& log, LineClassifyFunction classify,
   }
   queue_ = std::make_unique<BlockQueue>(kQueueBlocks, kReadBlockSize, kBufferedLookBehind,
                                         kBufferedLookAhead);
-  queueMasks_ = std::make_unique<LineMasks[]>(kMasksPerBlock * kQueueBlocks);
+  queueEvents_ = std::make_unique<LineEvent[]>(kEventsPerBlock * kQueueBlocks);
+  queueEventCounts_ = std::make_unique<size_t[]>(kQueueBlocks);
+  readerScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
   log.TakeBlocksFrom(*queue_);
   reader_ = platform::StartThreadWithoutStops([this, file] { ReadAhead(file); });
 }
@@ -132,10 +195,9 @@ void ClassifiedLog::ReadAhead(platform::FileHandle file) {
       error = platform::ReadFile(file, bytes, kReadBlockSize, got);
     } while (error == EINTR);
     if (error != 0) got = 0;
-    if (got > 0) {
-      ClassifyBlock(classify_, exclusions_, bytes, got, startsLine,
-                    queueMasks_.get() + kMasksPerBlock * static_cast<size_t>(index));
-    }
+    const auto at = static_cast<size_t>(index);
+    queueEventCounts_[at] = examine_(classify_, exclusions_, bytes, got, startsLine,
+                                     readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
     startsLine = false;
     queue_->Hand(index, got, error);
     if (got == 0) return;
@@ -145,18 +207,35 @@ void ClassifiedLog::ReadAhead(platform::FileHandle file) {
 ClassifiedLog::View ClassifiedLog::Held() {
   const FieldReader::HeldBlock held = log_.BufferedBlock();
   if (held.empty()) return {};
+  View view{held.bytes, held.from, held.end, nullptr, 0, 0};
   if (held.queueIndex >= 0) {
-    return View{held.bytes, held.from, held.end,
-                queueMasks_.get() + kMasksPerBlock * static_cast<size_t>(held.queueIndex)};
+    const auto at = static_cast<size_t>(held.queueIndex);
+    view.events = queueEvents_.get() + kEventsPerBlock * at;
+    view.eventCount = queueEventCounts_[at];
+  } else {
+    if (held.number != ownEventsOf_) {
+      if (ownEvents_ == nullptr) {
+        ownEvents_ = std::make_unique<LineEvent[]>(kEventsPerBlock);
+        ownScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
+      }
+      // The log's first block starts its first line.
+      ownEventCount_ = examine_(classify_, exclusions_, held.bytes, held.end, held.number == 1,
+                                ownScratch_.get(), ownEvents_.get());
+      ownEventsOf_ = held.number;
+    }
+    view.events = ownEvents_.get();
+    view.eventCount = ownEventCount_;
   }
-  if (held.number != ownMasksOf_) {
-    if (ownMasks_ == nullptr) ownMasks_ = std::make_unique<LineMasks[]>(kMasksPerBlock);
-    // The log's first block starts its first line.
-    ClassifyBlock(classify_, exclusions_, held.bytes, held.end, held.number == 1,
-                  ownMasks_.get());
-    ownMasksOf_ = held.number;
+  if (held.number != block_) {
+    block_ = held.number;
+    place_ = 0;
+    linesBefore_ = 0;
   }
-  return View{held.bytes, held.from, held.end, ownMasks_.get()};
+  assert(held.from >= place_ && "the reader moves on");
+  linesBefore_ += static_cast<uint64_t>(std::count(held.bytes + place_, held.bytes + held.from, '\r'));
+  place_ = held.from;
+  view.linesBefore = linesBefore_;
+  return view;
 }
 
 }  // namespace kestra

@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "logs/call_header.h"
+#include "logs/scan_kernels.h"
 #include "logs/upload_line.h"
 #include "textio/field_reader.h"
 
 namespace kestra {
+
+void PrintTo(const LineEvent& e, std::ostream* out) {
+  *out << "{start " << e.start << " at " << e.at << " lines " << e.linesBefore << " kind "
+       << static_cast<int>(e.kind) << "}";
+}
+
 namespace {
 
 // A block as the reader holds it: look-behind, the bytes, look-ahead.
@@ -23,13 +31,86 @@ struct HeldBlock {
   std::string storage;
 };
 
+// The events of a block worked out line by line from its bytes, the model of the examination:
+// each line from the byte after a CR (and its LF), or the first when startsLine, up to the next CR.
+std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLine,
+                                        const ExcludedAreas& excluded,
+                                        const std::vector<LineMasks>& raw) {
+  std::vector<LineEvent> events;
+  const size_t size = bytes.size();
+  size_t start = startsLine ? 0 : std::string::npos;
+  size_t from = 0;  // where the line's bytes start in the block
+  uint32_t line = 0;
+  size_t endStart = start;
+  uint32_t endLines = 0;
+  for (size_t cr = 0; cr < size; ++cr) {
+    if (bytes[cr] != '\r') continue;
+    const uint32_t first = start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start);
+    size_t odd = std::string::npos;
+    for (size_t at = from; at < cr && odd == std::string::npos; ++at) {
+      const char c = bytes[at];
+      if (c == '\0' || c == '\x1a' || (c == '\n' && (at == 0 || bytes[at - 1] != '\r'))) odd = at;
+    }
+    if (odd != std::string::npos) {
+      // A first line whose start is not in the block has its events at its CR.
+      const size_t at = start == std::string::npos ? cr : odd;
+      events.push_back({first, static_cast<uint32_t>(at), line, LineEventKind::Stop});
+    } else if (cr + 1 < size) {
+      const bool candidate = (raw[cr / kClassifiedBlock].candidates >> (cr % kClassifiedBlock)) & 1;
+      if (start == std::string::npos) {
+        if (candidate) events.push_back({first, static_cast<uint32_t>(cr), line, LineEventKind::Stop});
+      } else {
+        const std::string_view text(bytes.data() + start, cr - start);
+        const LineVerdict verdict = ExamineActivityLine(text, excluded).verdict;
+        LineEventKind kind = LineEventKind::End;
+        if (IsCallTerminator(text)) {
+          kind = LineEventKind::Terminator;
+        } else if (verdict == LineVerdict::Recorded) {
+          kind = LineEventKind::Upload;
+        } else if (verdict == LineVerdict::AreaExcluded) {
+          kind = LineEventKind::ExcludedUpload;
+        } else if (IsCallHeader(text)) {
+          kind = LineEventKind::Header;
+        }
+        if (kind != LineEventKind::End) {
+          EXPECT_TRUE(candidate) << "a line that matters is a candidate: " << text;
+          events.push_back({first, static_cast<uint32_t>(cr), line, kind});
+        }
+      }
+    }
+    ++line;
+    start = cr + 1 + (cr + 1 < size && bytes[cr + 1] == '\n');
+    from = start;
+    if (cr + 1 < size) {
+      endStart = start;
+      endLines = line;
+    }
+  }
+  // Odd bytes after the last CR.
+  for (size_t at = from; at < size; ++at) {
+    const char c = bytes[at];
+    if (c == '\0' || c == '\x1a' || (c == '\n' && (at == 0 || bytes[at - 1] != '\r'))) {
+      events.push_back({start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start),
+                        static_cast<uint32_t>(start == std::string::npos ? size : at), line,
+                        LineEventKind::Stop});
+      break;
+    }
+  }
+  if (endStart == std::string::npos) {
+    events.clear();
+    events.push_back({kStartNotInBlock, 0, 0, LineEventKind::End});
+    return events;
+  }
+  while (!events.empty() && events.back().at >= endStart) events.pop_back();
+  events.push_back({static_cast<uint32_t>(endStart), static_cast<uint32_t>(endStart), endLines,
+                    LineEventKind::End});
+  return events;
+}
+
 // Random blocks of the lines that matter, pieces of them, marks and odd bytes, of every size up
-// to a whole read, examined with and without a line starting at their first byte: every line
-// whose whole bytes are in the block has exactly the kinds it is (a CallTerminator, an upload to
-// record or to an excluded area, a CallHeader), and is a candidate exactly when it is one of
-// them; a line that may matter but cannot be examined (the first, when the block does not start
-// a line, or one ended by the last byte) is a candidate with no kind.
-TEST(ClassifiedLogTest, EveryExaminedLineHasExactlyTheKindsItIs) {
+// to a whole read, examined with and without a line starting at their first byte, on every path
+// the processor runs: the events are those worked out line by line.
+TEST(ClassifiedLogTest, TheEventsAreThoseOfTheLinesReadOneByOne) {
   std::mt19937 random(5);
   const std::string lines[] = {
       "      * File [GAMES12.ZIP] UPLOADED (Area 5)\r\n",
@@ -65,43 +146,17 @@ TEST(ClassifiedLogTest, EveryExaminedLineHasExactlyTheKindsItIs) {
     const size_t count = (size + kClassifiedBlock - 1) / kClassifiedBlock;
     std::vector<LineMasks> raw(count);
     ClassifyLinesPlainly(held.bytes(), count, raw.data(), LineCarries{});
-    for (const bool startsLine : {false, true}) {
-      std::vector<LineMasks> masks(count);
-      ClassifyBlock(ClassifyLinesPlainly, excluded, held.bytes(), size, startsLine, masks.data());
-      const std::string where = "size " + std::to_string(size) + (startsLine ? " from a line start" : "");
-      size_t start = startsLine ? 0 : std::string::npos;  // of the line the next CR ends
-      for (size_t at = 0; at < size; ++at) {
-        if (bytes[at] != '\r') continue;
-        const LineMasks& m = masks[at / kClassifiedBlock];
-        const uint64_t bit = uint64_t{1} << (at % kClassifiedBlock);
-        const bool candidate = (raw[at / kClassifiedBlock].candidates & bit) != 0;
-        const auto has = [bit](uint64_t mask) { return (mask & bit) != 0; };
-        if (start == std::string::npos || at + 1 >= size) {
-          EXPECT_EQ(has(m.candidates), candidate) << where << " at " << at;
-          EXPECT_FALSE(has(m.terminators | m.uploads | m.excluded | m.headers)) << where << " at " << at;
-        } else {
-          // In the held block, with its look-ahead readable after the line.
-          const std::string_view line(held.bytes() + start, at - start);
-          const bool terminator = IsCallTerminator(line);
-          const LineVerdict verdict = ExamineActivityLine(line, excluded).verdict;
-          const bool upload = !terminator && verdict == LineVerdict::Recorded;
-          const bool away = !terminator && verdict == LineVerdict::AreaExcluded;
-          const bool header = IsCallHeader(line);
-          const std::string what = where + " at " + std::to_string(at) + ": " + std::string(line);
-          EXPECT_EQ(has(m.terminators), terminator) << what;
-          EXPECT_EQ(has(m.uploads), upload) << what;
-          EXPECT_EQ(has(m.excluded), away) << what;
-          EXPECT_EQ(has(m.headers), header && !upload && !away && !terminator) << what;
-          EXPECT_EQ(has(m.candidates), terminator || upload || away || header) << what;
-          if (!candidate) {
-            EXPECT_FALSE(terminator || upload || away || header) << what;
-          }
-        }
-        start = at + 1 + (bytes[at + 1] == '\n');
-      }
-      for (size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(masks[i].ends, raw[i].ends) << where << " stretch " << i;
-        EXPECT_EQ(masks[i].odd, raw[i].odd) << where << " stretch " << i;
+    for (const ScanPath path : kScanPaths) {
+      if (path == ScanPath::Line || !ProcessorRuns(path)) continue;
+      const ScanKernels kernels = ScanKernelsFor(path);
+      for (const bool startsLine : {false, true}) {
+        const std::vector<LineEvent> expected = EventsLineByLine(bytes, startsLine, excluded, raw);
+        std::vector<LineMasks> scratch(kExaminedPiece);
+        std::vector<LineEvent> events(kEventsPerBlock);
+        events.resize(kernels.examine(kernels.classify, excluded, held.bytes(), size, startsLine,
+                                      scratch.data(), events.data()));
+        ASSERT_EQ(events, expected) << ScanPathName(path) << " size " << size
+                                    << (startsLine ? " from a line start" : "");
       }
     }
   }

@@ -9,40 +9,31 @@ namespace kestra {
 
 using namespace classifier;
 
-void ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out, LineCarries carries) {
+LineCarries ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out,
+                                 LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
     out[block] = LineMasksOf(MasksPortable(data + 64 * block), carries);
   }
+  return carries;
 }
 
 #if defined(__x86_64__)
-[[gnu::target(KESTRA_AVX2_TARGET)]] void ClassifyLinesAvx2(const char* data, size_t blocks,
+[[gnu::target(KESTRA_AVX2_TARGET)]] LineCarries ClassifyLinesAvx2(const char* data, size_t blocks,
                                                            LineMasks* out, LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
     out[block] = LineMasksOf(MasksAvx2(data + 64 * block), carries);
   }
+  return carries;
 }
 
-[[gnu::target(KESTRA_AVX512_TARGET)]] void ClassifyLinesAvx512(const char* data, size_t blocks,
+[[gnu::target(KESTRA_AVX512_TARGET)]] LineCarries ClassifyLinesAvx512(const char* data, size_t blocks,
                                                                LineMasks* out,
                                                                LineCarries carries) {
   for (size_t block = 0; block < blocks; ++block) {
     out[block] = LineMasksOf(MasksAvx512(data + 64 * block), carries);
   }
-}
-#endif
-
-LineCarries LineCarriesAt(const char* data, size_t at) {
-  LineCarries carries;
-  carries.crBefore = data[at - 1] == kCr;
-  // An upload mark in the line the block starts in, back to the CR before it or the first byte.
-  for (size_t i = at; i > 0 && data[i - 1] != kCr; --i) {
-    if (IsUploadMark(data + i - 1)) {
-      carries.uploadOpen = 1;
-      break;
-    }
-  }
   return carries;
 }
+#endif
 
 }  // namespace kestra

@@ -16,12 +16,9 @@ inline constexpr size_t kClassifiedBlock = 64;
 inline constexpr size_t kClassifierLookBehind = 10;
 inline constexpr size_t kClassifierLookAhead = 8;
 
-// What the candidate walk needs of a 64-byte stretch, bit i for its byte i: its line ends, the
-// bytes the reader's rules must read, and the candidates: the line ends of the lines that may
-// matter to the call scanner. The classifier fills ends, odd, candidates and uploads; the
-// examination (logs/classified_log.h) then keeps as candidates only the lines that matter in
-// either state of the scan, each with what it is, and sets none of the four kinds for a
-// candidate it could not examine (the walk stops before such a line).
+// The masks of a 64-byte stretch, bit i for its byte i: its line ends, the bytes the reader's
+// rules must read, the candidates (the line ends of the lines that may matter to the call
+// scanner) and, of those, the ones that hold an upload mark.
 struct LineMasks {
   uint64_t ends = 0;  // CR
   uint64_t odd = 0;   // NUL, Ctrl-Z, and LF not after a CR: bytes for the reader's rules
@@ -29,14 +26,7 @@ struct LineMasks {
   // only as one of them in each state of the scan, and the others are rare in that state: one
   // mask serves both.
   uint64_t candidates = 0;
-  // From the classifier, the CRs of lines holding an upload mark; after the examination, those
-  // of lines that are an upload to record when read in a call.
-  uint64_t uploads = 0;
-  // Set by the examination: the lines that, read in a call, are a CallTerminator and an upload
-  // to an excluded area, and those that, read while seeking, are a CallHeader.
-  uint64_t terminators = 0;
-  uint64_t excluded = 0;
-  uint64_t headers = 0;
+  uint64_t uploads = 0;  // CRs of lines holding an upload mark
   bool operator==(const LineMasks&) const = default;
 };
 
@@ -47,19 +37,20 @@ struct LineCarries {
   uint64_t uploadOpen = 0;
 };
 
-// The carries into the block at data + at (at > 0), from the bytes of data before it.
-LineCarries LineCarriesAt(const char* data, size_t at);
-
-// Fills out[0, blocks) for the blocks at data, data + 64, ..., with carries into the first;
-// reads from data - kClassifierLookBehind to data + 64 * blocks + kClassifierLookAhead.
-using LineClassifyFunction = void (*)(const char* data, size_t blocks, LineMasks* out,
-                                      LineCarries carries);
+// Fills out[0, blocks) for the blocks at data, data + 64, ..., with carries into the first, and
+// returns the carries out of the last; reads from data - kClassifierLookBehind to
+// data + 64 * blocks + kClassifierLookAhead.
+using LineClassifyFunction = LineCarries (*)(const char* data, size_t blocks, LineMasks* out,
+                                             LineCarries carries);
 
 // The classifiers: plain C++, and for processors with AVX2 and with AVX-512 (BW).
-void ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
+LineCarries ClassifyLinesPlainly(const char* data, size_t blocks, LineMasks* out,
+                                 LineCarries carries);
 #if defined(__x86_64__)
-void ClassifyLinesAvx2(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
-void ClassifyLinesAvx512(const char* data, size_t blocks, LineMasks* out, LineCarries carries);
+LineCarries ClassifyLinesAvx2(const char* data, size_t blocks, LineMasks* out,
+                              LineCarries carries);
+LineCarries ClassifyLinesAvx512(const char* data, size_t blocks, LineMasks* out,
+                                LineCarries carries);
 #endif
 
 }  // namespace kestra

@@ -12,16 +12,7 @@
 namespace kestra {
 namespace {
 
-// The walk's visitor, for the table's entries: the classifiers alone are tested here.
-struct NoVisitor {
-  template <typename Line>
-  bool Examine(const Line&, bool inCall, uint64_t, CandidateFound) {
-    return inCall;
-  }
-  void Pass(uint64_t, bool) {}
-};
-
-LineClassifyFunction ClassifierOf(ScanPath path) { return ScanKernelsFor<NoVisitor>(path).classify; }
+LineClassifyFunction ClassifierOf(ScanPath path) { return ScanKernelsFor(path).classify; }
 
 // A test of every classifier, run for each; a path the processor cannot run is skipped.
 class EveryClassifierTest : public ::testing::TestWithParam<ScanPath> {
@@ -90,9 +81,9 @@ std::vector<LineMasks> ClassifyLines(ScanPath path, const std::string& padded, s
   return masks;
 }
 
-// Line masks worked out a piece at a time, with the carries into each piece taken from the bytes
-// before it, are those of the whole, on every path: CRs, LFs after them and upload marks whose
-// lines run across the pieces' edges.
+// Line masks worked out a piece at a time, with the carries out of the piece before going into
+// each, are those of the whole, on every path: CRs, LFs after them and upload marks whose lines
+// run across the pieces' edges.
 TEST_P(EveryClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
   std::mt19937 random(11);
   const std::string alphabet = std::string("\r\n\0\x1a/.grUPD ", 12) + "UUPPxyz";
@@ -108,8 +99,9 @@ TEST_P(EveryClassifierTest, LineMasksInPiecesAreThoseOfTheWhole) {
       const ScanPath path = GetParam();
       EXPECT_EQ(ClassifyLines(path, padded, blocks), whole) << "round " << round;
       for (size_t from = 1; from < blocks; ++from) {
+        std::vector<LineMasks> before(from);
         const LineCarries carries =
-            LineCarriesAt(padded.data() + kClassifierLookBehind, from * kClassifiedBlock);
+            ClassifierOf(path)(padded.data() + kClassifierLookBehind, from, before.data(), {});
         const std::vector<LineMasks> piece = ClassifyLines(path, padded, blocks, from, carries);
         EXPECT_TRUE(std::equal(piece.begin(), piece.end(), whole.begin() + from))
             << "round " << round << " piece from block " << from;
