@@ -19,6 +19,8 @@ constexpr size_t kStretchesPerBlock = (kReadBlockSize + kClassifiedBlock - 1) / 
 constexpr int kQueueBlocks = 4;
 constexpr size_t kNoStart = ~size_t{0};  // a line start that is not in the block
 constexpr size_t kNoLine = kNoStart - 1;  // no line at all
+// The event count of a block handed on unexamined.
+constexpr size_t kNotExamined = ~size_t{0};
 
 // Bits 0 to bit - 1 (bit from 0 to 63).
 inline uint64_t Below(size_t bit) { return (uint64_t{1} << bit) - 1; }
@@ -169,6 +171,8 @@ ClassifiedLog::ClassifiedLog(FieldReader& log, LineClassifyFunction classify,
                                         kBufferedLookAhead);
   queueEvents_ = std::make_unique<LineEvent[]>(kEventsPerBlock * kQueueBlocks);
   queueEventCounts_ = std::make_unique<size_t[]>(kQueueBlocks);
+  queueStartsLine_ = std::make_unique<bool[]>(kQueueBlocks);
+  ownScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
   readerScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
   log.TakeBlocksFrom(*queue_);
   reader_ = platform::StartThreadWithoutStops([this, file] { ReadAhead(file); });
@@ -196,9 +200,13 @@ void ClassifiedLog::ReadAhead(platform::FileHandle file) {
     } while (error == EINTR);
     if (error != 0) got = 0;
     const auto at = static_cast<size_t>(index);
-    queueEventCounts_[at] = examine_(classify_, exclusions_, bytes, got, startsLine,
-                                     readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
+    queueStartsLine_[at] = startsLine;
     startsLine = false;
+    // The run's thread, with nothing else to do, examines the block itself.
+    queueEventCounts_[at] = got == 0 || queue_->FilledCount() == 0
+                                ? kNotExamined
+                                : examine_(classify_, exclusions_, bytes, got, queueStartsLine_[at],
+                                           readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
     queue_->Hand(index, got, error);
     if (got == 0) return;
   }
@@ -211,13 +219,16 @@ ClassifiedLog::View ClassifiedLog::Held() {
   if (held.queueIndex >= 0) {
     const auto at = static_cast<size_t>(held.queueIndex);
     view.events = queueEvents_.get() + kEventsPerBlock * at;
+    if (queueEventCounts_[at] == kNotExamined) {
+      queueEventCounts_[at] = examine_(classify_, exclusions_, held.bytes, held.end,
+                                       queueStartsLine_[at], ownScratch_.get(),
+                                       queueEvents_.get() + kEventsPerBlock * at);
+    }
     view.eventCount = queueEventCounts_[at];
   } else {
     if (held.number != ownEventsOf_) {
-      if (ownEvents_ == nullptr) {
-        ownEvents_ = std::make_unique<LineEvent[]>(kEventsPerBlock);
-        ownScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
-      }
+      if (ownEvents_ == nullptr) ownEvents_ = std::make_unique<LineEvent[]>(kEventsPerBlock);
+      if (ownScratch_ == nullptr) ownScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
       // The log's first block starts its first line.
       ownEventCount_ = examine_(classify_, exclusions_, held.bytes, held.end, held.number == 1,
                                 ownScratch_.get(), ownEvents_.get());

@@ -3,7 +3,10 @@
 // Where the process has more than one processor, this is the first of the scan's two stages: a
 // reader thread (the producer) reads each block into a bounded queue (textio/block_queue.h) and
 // examines it there, while the run's thread (the consumer) walks the events of the blocks before
-// it; elsewhere each block is examined on the run's thread as the walk reaches it.
+// it. A block read while the run's thread has no other block waiting is handed on unexamined,
+// and the run's thread examines it: so the examination goes to whichever thread has time, and
+// its events are the same on either. Elsewhere each block is examined on the run's thread as the
+// walk reaches it.
 #pragma once
 
 #include <cstddef>
@@ -91,9 +94,11 @@ class ClassifiedLog {
   const BlockExamineFunction examine_;
   const ExcludedAreas& exclusions_;
   std::unique_ptr<BlockQueue> queue_;
-  // By queue index: a block's events after another's, and their counts.
+  // By queue index: a block's events after another's, their counts (kNotExamined for a block
+  // handed on unexamined) and whether the block starts a line.
   std::unique_ptr<LineEvent[]> queueEvents_;
   std::unique_ptr<size_t[]> queueEventCounts_;
+  std::unique_ptr<bool[]> queueStartsLine_;
   std::unique_ptr<LineMasks[]> readerScratch_;
   // The block the log read itself.
   std::unique_ptr<LineEvent[]> ownEvents_;

@@ -47,6 +47,11 @@ void BlockQueue::Hand(int index, size_t size, int error) {
   if (consumerSleeps_ && (last_ || filled_ * 2 >= blocks_)) consumerWakes_.notify_one();
 }
 
+int BlockQueue::FilledCount() {
+  const std::lock_guard lock(mutex_);
+  return filled_;
+}
+
 bool BlockQueue::Take(Filled& block) {
   std::unique_lock lock(mutex_);
   if (held_ != 0) {
