@@ -1,7 +1,12 @@
 // The candidate scan against the line-by-line scan: whole runs over generated logs of every
 // shape and over logs made to trip the candidate tests, compared byte for byte (report and error
-// log) on each of the other paths; a path the processor cannot run is skipped, and says so.
+// log) on each of the other paths, both with the reader thread beside the run's and, on one
+// processor, without it; a path the processor cannot run is skipped, and says so.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sched.h>
+#endif
 
 #include <initializer_list>
 #include <optional>
@@ -44,6 +49,38 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   return bytes;
 }
 
+// While it lives, the calling thread (and the threads it starts) runs on one processor only, so
+// that a run reads and examines its logs on its own thread.
+class OneProcessor {
+ public:
+  OneProcessor() {
+#if !defined(_WIN32)
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof one, &one);
+#endif
+  }
+  ~OneProcessor() {
+#if !defined(_WIN32)
+    sched_setaffinity(0, sizeof before_, &before_);
+#endif
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+#if !defined(_WIN32)
+  cpu_set_t before_;
+#endif
+};
+
 // Each test runs on one candidate path against the line-by-line model.
 class ScanPathsTest : public ::testing::TestWithParam<ScanPath> {
  protected:
@@ -55,14 +92,19 @@ class ScanPathsTest : public ::testing::TestWithParam<ScanPath> {
 
   void ExpectSameAsTheModel(const std::vector<std::string>& logs, const std::string& name) {
     const RunBytes model = RunOn(ScanPath::Line, logs);
-    const RunBytes got = RunOn(GetParam(), logs);
-    EXPECT_EQ(got.stopSignal, model.stopSignal) << name;
-    EXPECT_EQ(got.errorLog, model.errorLog) << name;
-    EXPECT_EQ(got.screen, model.screen) << name;
-    EXPECT_EQ(got.report.has_value(), model.report.has_value()) << name;
-    if (got.report && model.report && *got.report != *model.report) {
-      ADD_FAILURE() << name << ": reports differ (" << got.report->size() << " bytes, model "
-                    << model.report->size() << ")";
+    for (const bool alone : {false, true}) {
+      std::optional<OneProcessor> one;
+      if (alone) one.emplace();
+      const RunBytes got = RunOn(GetParam(), logs);
+      const std::string where = name + (alone ? " on one processor" : "");
+      EXPECT_EQ(got.stopSignal, model.stopSignal) << where;
+      EXPECT_EQ(got.errorLog, model.errorLog) << where;
+      EXPECT_EQ(got.screen, model.screen) << where;
+      EXPECT_EQ(got.report.has_value(), model.report.has_value()) << where;
+      if (got.report && model.report && *got.report != *model.report) {
+        ADD_FAILURE() << where << ": reports differ (" << got.report->size() << " bytes, model "
+                      << model.report->size() << ")";
+      }
     }
   }
 };

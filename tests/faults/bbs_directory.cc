@@ -16,9 +16,7 @@ void BbsDirectory::WriteConfiguration(std::string_view extensions) {
 }
 
 ProcessResult BbsDirectory::Run(ErrorOutput errorOutput, const Invocation& invocation) {
-  clock_ = RunClock();
   ProcessResult result = RunKestra(path(), errorOutput, invocation);
-  clock_.Stop();
   return result;
 }
 

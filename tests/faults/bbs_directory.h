@@ -20,7 +20,7 @@ class BbsDirectory : public kestra::testing::ScratchDirectory {
  public:
   // KESTRA.EXC excluding area 9, KESTRA.DAT naming NEWUP and the given extensions.
   void WriteConfiguration(std::string_view extensions);
-  // Runs kestra here to its end; clock() then spans the run.
+  // Runs kestra here to its end, at the fault tests' clock (clock()).
   ProcessResult Run(ErrorOutput errorOutput = ErrorOutput::Captured,
                     const Invocation& invocation = {});
   const RunClock& clock() const { return clock_; }

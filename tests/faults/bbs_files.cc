@@ -9,10 +9,6 @@ namespace {
 
 const std::string kRuleLine = std::string(79, '-') + "\r\n";
 
-std::string TwoDigits(int value) {
-  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-}
-
 // Pads text with spaces to the next 14-column zone after it.
 std::string Zoned(std::string_view text) {
   std::string out(text);
@@ -44,32 +40,10 @@ std::string LogUploadLine(std::string_view file, int area) {
   return "      * File [" + std::string(file) + "] UPLOADED (Area " + std::to_string(area) + ")";
 }
 
-std::vector<std::string> RunClock::Dates() const {
-  std::vector<std::string> dates;
-  for (std::time_t t = start_; t <= std::max(start_, stop_); ++t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    std::string date = TwoDigits(local.tm_mon + 1) + "-" + TwoDigits(local.tm_mday) + "-" +
-                       TwoDigits(local.tm_year % 100);
-    if (dates.empty() || dates.back() != date) dates.push_back(date);
-  }
-  return dates;
-}
+std::vector<std::string> RunClock::Dates() const { return {kRunDate}; }
 
 std::vector<std::string> RunClock::ErrorLines(std::string_view message) const {
-  std::vector<std::string> lines;
-  // The clock stamp is taken at start-up, rounded to the second, so it may read one later.
-  for (std::time_t t = start_; t <= std::max(start_, stop_) + 1; ++t) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    const std::string clock =
-        std::to_string(hour) + ":" + TwoDigits(local.tm_min) + (local.tm_hour < 12 ? "am" : "pm");
-    for (const std::string& date : Dates()) {
-      lines.push_back(Zoned(date) + Zoned(clock) + std::string(message) + "\r\n");
-    }
-  }
-  return lines;
+  return {Zoned(kRunDate) + Zoned(kRunClockStamp) + std::string(message) + "\r\n"};
 }
 
 std::string CheckOneNewEntry(std::string_view before, std::string_view after,

@@ -2,7 +2,6 @@
 // the checks that a run lost nothing.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +26,20 @@ std::string LogCall(std::string_view fullName, const std::vector<std::string>& l
 // An upload line of an activity log.
 std::string LogUploadLine(std::string_view file, int area);
 
-// The wall-clock span of a run, for the stamps it may have taken.
+// The clock every kestra of the fault tests runs at (libfaketime sets it: KestraProcess), and the
+// stamps a run takes from it: 9:41pm on 23 December 2026, a run of less than a minute.
 class RunClock {
  public:
-  RunClock() : start_(std::time(nullptr)) {}
-  void Stop() { stop_ = std::time(nullptr) + 1; }
-  // DateStamps (mm-dd-yy) of the span.
+  // DateStamps (mm-dd-yy) of the run: "12-23-26".
   std::vector<std::string> Dates() const;
-  // Error-log lines ("date", zone, clock stamp, zone, message, CR LF) of the span.
+  // Error-log lines ("date", zone, clock stamp, zone, message, CR LF) of the run.
   std::vector<std::string> ErrorLines(std::string_view message) const;
-
- private:
-  std::time_t start_;
-  std::time_t stop_ = 0;
 };
+
+// The time libfaketime is given, and what the run stamps of it.
+inline constexpr char kRunTime[] = "@2026-12-23 21:41:00";
+inline constexpr char kRunDate[] = "12-23-26";
+inline constexpr char kRunClockStamp[] = "9:41pm";
 
 // The error log after a run holds `before` up to its append point (its first Ctrl-Z among the
 // last 128 bytes, or its end), then exactly one entry with message, then whatever of `before`

@@ -2,7 +2,6 @@
 // or without a UTF-8 byte-order mark, all read alike. The logs keep the CR rules.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,23 +62,16 @@ TEST(EditorFiles, EveryFormGivesTheSameReport) {
   const std::string body = ReportUploadLine("GAMES12.ZIP", "JANE Q DOE", "JANE") +
                            ReportUploadLine("ANSIART.ZIP", "SUE LEE", "SUE") +
                            ReportUploadLine("QMODEM.ZIP", "KEN KENNY", "KEN");
-  // The reports carry the run's minute: the forms are run again should a minute end among them.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::time_t minute = std::time(nullptr) / 60;
-    std::vector<std::string> reports;
-    for (const FileForm& form : kForms) {
-      BbsDirectory bbs;
-      const RunClock* clock = nullptr;
-      reports.push_back(ReportOfForm(form, clock, bbs));
-      EXPECT_EQ(CheckFinishedReport(reports.back(), body, 3, *clock), "") << form.name;
-    }
-    if (std::time(nullptr) / 60 != minute) continue;
-    for (size_t i = 1; i < reports.size(); ++i) {
-      EXPECT_EQ(reports[i], reports[0]) << kForms[i].name << " against " << kForms[0].name;
-    }
-    return;
+  std::vector<std::string> reports;
+  for (const FileForm& form : kForms) {
+    BbsDirectory bbs;
+    const RunClock* clock = nullptr;
+    reports.push_back(ReportOfForm(form, clock, bbs));
+    EXPECT_EQ(CheckFinishedReport(reports.back(), body, 3, *clock), "") << form.name;
   }
-  ADD_FAILURE() << "two minutes ended while the forms ran";
+  for (size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i], reports[0]) << kForms[i].name << " against " << kForms[0].name;
+  }
 }
 
 // "9" and "14" on LF lines are two areas, not the one area 914 of the CR rules.

@@ -119,7 +119,6 @@ TEST(ErrorLogFaults, OverlappingFailedRunsKeepEveryEntry) {
   std::vector<std::unique_ptr<KestraProcess>> runs;
   for (int i = 0; i < kRuns; ++i) runs.push_back(std::make_unique<KestraProcess>(bbs.path()));
   for (auto& run : runs) EXPECT_EQ(run->Wait().exitStatus, 1);
-  clock.Stop();
   const std::string log = bbs.Read("KESTRA.ERR");
   ASSERT_TRUE(log.starts_with(kEarlierEntries));
   const std::vector<std::string> lines = clock.ErrorLines("KESTRA could not find ACTIVITY.001");

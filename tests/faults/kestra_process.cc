@@ -8,7 +8,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
+
+#include "faults/bbs_files.h"
 
 namespace kestra::faults {
 
@@ -49,8 +52,22 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   // Built before the fork: the child only calls what is safe between fork and exec.
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("KESTRA_DRIVE_")) variables.push_back(*variable);
+    const std::string_view text(*variable);
+    if (!text.starts_with("KESTRA_DRIVE_") && !text.starts_with("ASAN_OPTIONS=")) {
+      variables.push_back(*variable);
+    }
   }
+  // The fault tests' clock (RunClock), set by libfaketime: the wall clock only, so that waits
+  // and timeouts keep their lengths. An emulated kestra is given the library by its emulator.
+  variables.push_back(std::string("FAKETIME=") + kRunTime);
+  variables.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  if (std::string_view(KESTRA_CLOCK_LIBRARY) != "") {
+    variables.push_back(std::string("LD_PRELOAD=") + KESTRA_CLOCK_LIBRARY);
+  }
+  // A sanitizer's runtime must otherwise be loaded first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  variables.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                      ":verify_asan_link_order=0");
   for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());

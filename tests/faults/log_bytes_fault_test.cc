@@ -162,7 +162,6 @@ TEST(LogBytes, LogAppendedWhileRead) {
   }
   close(fd);
   const ProcessResult result = process.Wait();
-  clock.Stop();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_FALSE(bbs.Exists("KESTRA.ERR"));

@@ -244,7 +244,6 @@ TEST(ReportFaults, OverlappingRunsLeaveAWholeReport) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
   }
-  clock.Stop();
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += ReportUploadLine("GAMES12.ZIP", "JANE Q DOE", "JANE");
   EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), lines, 3000, clock), "");

@@ -265,7 +265,6 @@ TEST(Safety, AnErrorLogEntryIsWholeOrAbsent) {
     EXPECT_EQ(bbs.Read("BBS/KESTRA.ERR"), c.before) << c.name;
     fs::remove(bbs.path() / "BBS" / "FILLER");
     RunKestra(bbs.path() / "BBS");
-    clock.Stop();
     EXPECT_EQ(CheckOneNewEntry(c.before, bbs.Read("BBS/KESTRA.ERR"),
                                "KESTRA could not find ACTIVITY.001", clock),
               "")

@@ -125,7 +125,6 @@ TEST(StopFaults, SignalInTheMiddleKeepsTheEarlierReport) {
     ASSERT_FALSE(process.Ended()) << c.name << ": the run ended before it could be stopped";
     process.Signal(c.signal);
     const ProcessResult result = process.Wait();
-    clock.Stop();
     ExpectStopped(bbs, result, c.signal, c.name, clock, kOldReport);
   }
 }
@@ -156,7 +155,6 @@ TEST(StopFaults, SignalWhileWaitingForTheLog) {
   const bool stoppedWhileWaiting = WaitFor([&] { return process.Ended(); });
   close(writer);
   const ProcessResult result = process.Wait();
-  clock.Stop();
   EXPECT_TRUE(stoppedWhileWaiting) << "the stop signal did not end a run waiting for its log";
   ExpectStopped(bbs, result, SIGTERM, "pipe", clock, kOldReport);
 }
@@ -177,7 +175,6 @@ TEST(StopFaults, SignalWhileOpeningAPipe) {
     WaitFor([&] { return WaitChannel(process.pid()) == "wait_for_partner"; });
     process.Signal(SIGTERM);
     const ProcessResult result = process.Wait();
-    clock.Stop();
     ExpectStopped(bbs, result, SIGTERM, pipeName, clock, kOldReport);
   }
 }
@@ -272,7 +269,6 @@ TEST(StopFaults, SignalEndsReadsThatOnlyEverFindNuls) {
     if (!ended) process.Signal(SIGKILL);
     const ProcessResult result = process.Wait();
     if (feeder.joinable()) feeder.join();
-    clock.Stop();
     EXPECT_TRUE(ended) << c.name << ": SIGTERM did not end the run";
     std::cout << "    " << c.name << ": ended " << took.count() << " ms after SIGTERM\n";
     ExpectStopped(bbs, result, SIGTERM, c.name, clock, kOldReport);
@@ -309,7 +305,6 @@ TEST(StopFaults, SignalWhileTheReportWaitsForItsReader) {
   if (!ended) process.Signal(SIGKILL);
   const ProcessResult result = process.Wait();
   close(reader);
-  clock.Stop();
   EXPECT_TRUE(ended) << "SIGTERM did not end a run waiting for its report's reader";
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_EQ(result.err, "kestra: KESTRA was stopped by SIGTERM\n");
