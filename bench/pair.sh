@@ -3,7 +3,8 @@
 #
 # Runs OLD and NEW in turn, ROUNDS times each (default 15), in DIR without a terminal, after one
 # round of each that is not counted (it warms the page cache), and prints each round's two wall
-# times and their ratio, then the median of the ratios (new time / old time). Pairing the runs
+# times and their ratio, then the median of the ratios (new time / old time), and the median of
+# the ratios of their CPU times (user and system). Pairing the runs
 # round by round keeps the ratio meaningful on a machine whose speed drifts. Both are timed by
 # kestra_measure (built in build-bench by bench/run.sh, or KESTRA_MEASURE), as bench/run.sh times
 # kestra. Exits 1 when a run does not exit 0.
@@ -21,26 +22,30 @@ measure=${KESTRA_MEASURE:-$root/build-bench/bench/kestra_measure}
 result=$(mktemp)
 trap 'rm -f "$result"' EXIT
 
-# run KESTRA: one run in dir; prints its wall seconds.
+# run KESTRA: one run in dir; prints its wall and CPU seconds.
 run() {
-  local secs status
+  local secs status cpu
   "$measure" --chdir "$dir" --stdout /dev/null --result "$result" -- "$1" < /dev/null
-  read -r secs _ status _ < "$result"
+  read -r secs _ status cpu < "$result"
   [[ $status == 0 ]] || { echo "pair.sh: $1 exited with status $status in $dir" >&2; exit 1; }
-  echo "$secs"
+  echo "$secs $cpu"
 }
 
 run "$old" > /dev/null
 run "$new" > /dev/null
 ratios=()
+cpu_ratios=()
 for ((round = 1; round <= rounds; ++round)); do
-  a=$(run "$old")
-  b=$(run "$new")
+  read -r a ac <<< "$(run "$old")"
+  read -r b bc <<< "$(run "$new")"
   ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", b / a }')
   ratios+=("$ratio")
-  echo "round $round: old ${a}s, new ${b}s, new/old $ratio"
+  cpu_ratios+=("$(awk -v a="$ac" -v b="$bc" 'BEGIN { printf "%.4f", b / a }')")
+  echo "round $round: old ${a}s (CPU ${ac}s), new ${b}s (CPU ${bc}s), new/old $ratio"
 done
+cpu=$(printf '%s\n' "${cpu_ratios[@]}" | sort -g |
+  awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
 printf '%s\n' "${ratios[@]}" | sort -g |
-  awk -v dir="$dir" '{ v[NR] = $1 } END {
+  awk -v dir="$dir" -v cpu="$cpu" '{ v[NR] = $1 } END {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%s: median new/old of %d rounds %.3f (from %.3f to %.3f)\n", dir, NR, m, v[1], v[NR] }'
+    printf "%s: median new/old of %d rounds %.3f (from %.3f to %.3f), CPU %s\n", dir, NR, m, v[1], v[NR], cpu }'

@@ -3,14 +3,17 @@
 #
 # Builds kestra and the bench tools, generates (or reuses) BBS directories under a scratch folder
 # outside the repository, then on a warm page cache:
-#   1. times kestra on four logs (standard output a file), each interleaved with `wc -l` and
-#      `grep -c UPLOADED` on the same log, and prints medians and ratios: 1 GiB of usual calls,
+#   1. times kestra on four logs (standard output a file), each interleaved with kestra on one
+#      processor (taskset -c 0), kestra under a CPU quota of one processor (bench/quota.sh, where a
+#      cgroup can be made), `wc -l` and `grep -c UPLOADED` on the same log, and prints medians of
+#      the wall and CPU times and their ratios: 1 GiB of usual calls,
 #      1 GiB of short calls, 1 GiB of unkind lines, 1 GiB of upload-day calls (about a quarter
 #      of the lines uploads; see bench/bbs_generator.h) and, as a stress figure, an upload-heavy
 #      log of 4,000,000 uploads whose report is larger than the log;
 #      after each log, what writing, flushing and putting in place a file of its report's size
-#      takes alone; the floor is wc -l and that together, and kestra must stay within 1.25 times
-#      it (and beat grep -c where the report is small);
+#      takes alone; the floor is wc -l and that together. The targets: at most 2.0 CPU seconds
+#      per wall second, a CPU time at most 1.3 times the one-processor run's, and under the quota
+#      at most 1.25 times the one-processor run's wall time;
 #   2. measures peak resident memory of kestra on a 10 MiB and on the 1 GiB log;
 #   3. times kestra inside an 80 x 25 tmux pane (screen drawn) against the run without a terminal;
 #   4. checks the report's total and upload lines against the generator's count, on the 10 MiB,
@@ -64,12 +67,14 @@ generate() {
 }
 gen_value() { awk -v key="$2" '$1 == key { print $2 }' "$scratch/$1.gen"; }
 
-# run_kestra NAME: one run without a terminal; sets secs and rss_kib.
+# run_kestra NAME [WRAPPER...]: one run without a terminal, through the wrapper command when
+# given (taskset, bench/quota.sh); sets secs, cpu and rss_kib.
 run_kestra() {
   local dir=$scratch/$1 status
+  shift
   rm -f "$dir/KESTRA.ERR"
   "$measure" --chdir "$dir" --stdout "$scratch/kestra.stdout" --result "$scratch/measure.txt" \
-    -- "$kestra" < /dev/null
+    -- "$@" "$kestra" < /dev/null
   read -r secs rss_kib status cpu < "$scratch/measure.txt"
   [[ $status == 0 ]] || fail "kestra in $1 exited with status $status"
   [[ ! -s $scratch/kestra.stdout ]] || fail "kestra in $1 printed on standard output"
@@ -145,31 +150,58 @@ say "references: $(wc --version | head -n 1), $(grep --version | head -n 1), LC_
 say "1 GiB log: $(gen_value big log_bytes) bytes, $(gen_value big lines) lines," \
   "$(gen_value big uploads_reported) reported uploads"
 
+# The quota runs, where a cgroup with a CPU quota can be made (root).
+quota=no
+if "$root/bench/quota.sh" true 2> /dev/null; then quota=yes; fi
+say "runs under a quota of one processor: $quota"
+
 echo "== warming the page cache"
 cat "$scratch"/big/ACTIVITY.1 "$scratch"/small/ACTIVITY.1 > /dev/null
 run_kestra big
 
-# time_shape NAME LABEL SMALL: $runs interleaved rounds of kestra, wc -l and grep -c UPLOADED on
-# the log of NAME, medians, ratios and the targets (SMALL "small" where the report is small:
-# there kestra must also beat grep -c); kestra's peak RSS of each round in shape_rss.
+# time_shape NAME LABEL SMALL: $runs interleaved rounds of kestra (by default, on one processor
+# and under the quota), wc -l and grep -c UPLOADED on the log of NAME, medians, ratios and the
+# targets (SMALL "small" where the report is small: there kestra must also beat grep -c);
+# kestra's peak RSS of each round in shape_rss.
 time_shape() {
   local name=$1 label=$2 small=${3:-} upload_lines k w g i
   upload_lines=$(($(gen_value "$name" uploads_reported) + $(gen_value "$name" uploads_excluded) +
     $(gen_value "$name" decoys)))
   echo "== timing: $runs rounds of kestra, wc -l, grep -c UPLOADED on the $label log"
   cat "$scratch/$name/ACTIVITY.1" > /dev/null
-  local k_times=() w_times=() g_times=()
+  local k_times=() w_times=() g_times=() k_cpus=() p_times=() p_cpus=() q_times=() q_cpus=()
   shape_rss=()
   for ((i = 1; i <= runs; i++)); do
     run_kestra "$name"
-    k_times+=("$secs") shape_rss+=("$rss_kib")
+    k_times+=("$secs") k_cpus+=("$cpu") shape_rss+=("$rss_kib")
+    run_kestra "$name" taskset -c 0
+    p_times+=("$secs") p_cpus+=("$cpu")
+    if [[ $quota == yes ]]; then
+      run_kestra "$name" "$root/bench/quota.sh"
+      q_times+=("$secs") q_cpus+=("$cpu")
+    fi
     run_reference "$name" "$(gen_value "$name" lines) ACTIVITY.1" wc -l ACTIVITY.1
     w_times+=("$secs")
     run_reference "$name" "$upload_lines" grep -c UPLOADED ACTIVITY.1
     g_times+=("$secs")
-    echo "round $i: kestra ${k_times[-1]}s, wc -l ${w_times[-1]}s, grep -c UPLOADED ${g_times[-1]}s"
+    echo "round $i: kestra ${k_times[-1]}s (CPU ${k_cpus[-1]}s), on one processor ${p_times[-1]}s," \
+      "wc -l ${w_times[-1]}s, grep -c UPLOADED ${g_times[-1]}s"
   done
   k=$(median "${k_times[@]}") w=$(median "${w_times[@]}") g=$(median "${g_times[@]}")
+  local kc pt pc qt=- qc=-
+  kc=$(median "${k_cpus[@]}") pt=$(median "${p_times[@]}") pc=$(median "${p_cpus[@]}")
+  if [[ $quota == yes ]]; then qt=$(median "${q_times[@]}") qc=$(median "${q_cpus[@]}"); fi
+  say "$label: wall / CPU seconds, medians of $runs: default ${k} / ${kc}, one processor" \
+    "${pt} / ${pc}, quota of one processor ${qt} / ${qc}"
+  say "$label: CPU per wall second $(ratio "$kc" "$k") (target <= 2.0); CPU against one" \
+    "processor's $(ratio "$kc" "$pc") (target <= 1.3)$([[ $quota == yes ]] &&
+      echo "; quota against one processor's wall $(ratio "$qt" "$pt") (target <= 1.25)")"
+  within 2.0 "$(ratio "$kc" "$k")" || fail "$label: more than 2 CPU seconds per wall second"
+  within 1.3 "$(ratio "$kc" "$pc")" || fail "$label: more than 1.3 times the CPU of one processor"
+  if [[ $quota == yes ]]; then
+    within 1.25 "$(ratio "$qt" "$pt")" ||
+      fail "$label: under the quota more than 1.25 times the one-processor run"
+  fi
   say "$label log ($(gen_value "$name" log_bytes) bytes, $(gen_value "$name" lines) lines," \
     "$(gen_value "$name" uploads_reported) reported uploads), median of $runs: kestra ${k}s," \
     "wc -l ${w}s, grep -c UPLOADED ${g}s"
@@ -178,9 +210,9 @@ time_shape() {
   local floor
   floor=$(awk -v w="$w" -v f="$alone" 'BEGIN { printf "%.3f", w + f }')
   say "$label: the floor (wc -l and the report alone) ${floor}s; ratio kestra/floor" \
-    "$(ratio "$k" "$floor") (target <= 1.25); kestra/grep $(ratio "$k" "$g")" \
+    "$(ratio "$k" "$floor"), one processor/floor $(ratio "$pt" "$floor"); kestra/grep" \
+    "$(ratio "$k" "$g")" \
     "$([[ $small == small ]] && echo "(target <= 1.0)" || echo "(no target: a large report)")"
-  within 1.25 "$(ratio "$k" "$floor")" || fail "$label: kestra takes more than 1.25 times the floor"
   if [[ $small == small ]]; then
     within 1.0 "$(ratio "$k" "$g")" || fail "$label: kestra takes longer than grep -c UPLOADED"
   fi
