@@ -2,14 +2,16 @@
 // --help and --version print and touch no file, --check tells what a run would do and writes
 // nothing; an unknown option is refused with status 2, other arguments are ignored. Exit
 // status 0 when the report was finished, 1 when the run failed; a stop signal ends it as that
-// signal. A KESTRA_SCAN_PATH that cannot be used is refused on standard error with exit
-// status 2, before any file is touched.
+// signal. A KESTRA_SCAN_PATH that cannot be used, and a KESTRA_CLOCK that names no time, are
+// refused on standard error with exit status 2, before any file is touched.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/local_time.h"
 #include "base/platform.h"
 #include "base/scan_path.h"
 #include "base/stop_signal.h"
@@ -48,6 +50,17 @@ int main(int argc, char** argv) {
     Print(stderr, "kestra: " + scan.refusal + "\n");
     return kRefusedSetting;
   }
+  kestra::LocalClock clock = kestra::ReadSystemClock;
+  if (const char* setting = std::getenv(kestra::kClockVariable);
+      setting != nullptr && *setting != '\0') {
+    const std::optional<kestra::LocalTime> time = kestra::ParseLocalTime(setting);
+    if (!time) {
+      Print(stderr, std::string("kestra: ") + kestra::kClockVariable + "=" + setting +
+                        ": not a time (YYYY-MM-DD HH:MM:SS)\n");
+      return kRefusedSetting;
+    }
+    clock = [fixed = *time] { return fixed; };
+  }
   if (request == kestra::CommandRequest::Version) {
     return Print(stdout, kestra::VersionText() +
                              "scan: " + std::string(kestra::ScanPathName(scan.path)) + "\n");
@@ -61,8 +74,7 @@ int main(int argc, char** argv) {
   kestra::RunOutcome outcome;
   {
     std::unique_ptr<kestra::ProgressScreen> screen = kestra::OpenProgressScreen();
-    kestra::RunContext context{std::filesystem::path("."), kestra::ReadSystemClock, *screen,
-                               scan.path};
+    kestra::RunContext context{std::filesystem::path("."), clock, *screen, scan.path};
     outcome = kestra::RunProgram(context);
   }
   // Written once the terminal is given back, so that they stay on the screen.

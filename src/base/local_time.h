@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace kestra {
 
@@ -19,5 +21,13 @@ using LocalClock = std::function<LocalTime()>;
 
 // The system clock in the local time zone, to the hundredth of a second.
 LocalTime ReadSystemClock();
+
+// The environment variable that sets the clock a run reads, for the checks that compare a run's
+// files byte for byte where libfaketime cannot reach the program (under a sanitizer's runtime).
+inline constexpr char kClockVariable[] = "KESTRA_CLOCK";
+
+// The local time text names: "YYYY-MM-DD HH:MM:SS" (a real date, hours 0 to 23); nullopt for any
+// other text.
+std::optional<LocalTime> ParseLocalTime(std::string_view text);
 
 }  // namespace kestra

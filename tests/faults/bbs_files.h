@@ -36,8 +36,10 @@ class RunClock {
   std::vector<std::string> ErrorLines(std::string_view message) const;
 };
 
-// The time libfaketime is given, and what the run stamps of it.
+// The time libfaketime is given (KESTRA_CLOCK under the thread sanitizer), and what the run
+// stamps of it.
 inline constexpr char kRunTime[] = "@2026-12-23 21:41:00";
+inline constexpr char kRunClockSetting[] = "2026-12-23 21:41:00";
 inline constexpr char kRunDate[] = "12-23-26";
 inline constexpr char kRunClockStamp[] = "9:41pm";
 

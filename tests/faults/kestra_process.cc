@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/local_time.h"
 #include "faults/bbs_files.h"
 
 namespace kestra::faults {
@@ -59,10 +60,16 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   }
   // The fault tests' clock (RunClock), set by libfaketime: the wall clock only, so that waits
   // and timeouts keep their lengths. An emulated kestra is given the library by its emulator.
-  variables.push_back(std::string("FAKETIME=") + kRunTime);
-  variables.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  if (std::string_view(KESTRA_CLOCK_LIBRARY) != "") {
-    variables.push_back(std::string("LD_PRELOAD=") + KESTRA_CLOCK_LIBRARY);
+  // The thread sanitizer's runtime reads the clock before libfaketime is ready, and the two then
+  // wait for each other: under it the clock is set through KESTRA_CLOCK.
+  if constexpr (KESTRA_THREAD_SANITIZER) {
+    variables.push_back(std::string(kClockVariable) + "=" + kRunClockSetting);
+  } else {
+    variables.push_back(std::string("FAKETIME=") + kRunTime);
+    variables.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    if (std::string_view(KESTRA_CLOCK_LIBRARY) != "") {
+      variables.push_back(std::string("LD_PRELOAD=") + KESTRA_CLOCK_LIBRARY);
+    }
   }
   // A sanitizer's runtime must otherwise be loaded first.
   const char* asan = std::getenv("ASAN_OPTIONS");
