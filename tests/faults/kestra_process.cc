@@ -58,6 +58,9 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
       variables.push_back(*variable);
     }
   }
+  // Before the defaults below, which a variable of the invocation's own overrides (the first
+  // of a name is the one a program reads).
+  for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
   // The fault tests' clock (RunClock), set by libfaketime: the wall clock only, so that waits
   // and timeouts keep their lengths. An emulated kestra is given the library by its emulator.
   // The thread sanitizer's runtime reads the clock before libfaketime is ready, and the two then
@@ -75,7 +78,6 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   const char* asan = std::getenv("ASAN_OPTIONS");
   variables.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                       ":verify_asan_link_order=0");
-  for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
