@@ -202,8 +202,8 @@ void ClassifiedLog::ReadAhead(platform::FileHandle file) {
     const auto at = static_cast<size_t>(index);
     queueStartsLine_[at] = startsLine;
     startsLine = false;
-    // The run's thread, with nothing else to do, examines the block itself.
-    queueEventCounts_[at] = got == 0 || queue_->FilledCount() == 0
+    // The run's thread, with less than half the queue waiting for it, examines the block itself.
+    queueEventCounts_[at] = got == 0 || queue_->FilledCount() * 2 < kQueueBlocks
                                 ? kNotExamined
                                 : examine_(classify_, exclusions_, bytes, got, queueStartsLine_[at],
                                            readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);

@@ -41,7 +41,7 @@ class BlockQueue {
   char* BytesOf(int index) const;
   // Hands the block AwaitEmpty gave on with size bytes read and error (a <cerrno> code or 0).
   void Hand(int index, size_t size, int error);
-  // The blocks handed on that the consumer has not yet taken: 0 when it waits, or soon will.
+  // The blocks handed on that the consumer has not yet taken.
   int FilledCount();
 
   // The consumer's side. Gives back the block taken before (if any), then takes the next filled
