@@ -19,8 +19,8 @@ std::optional<LocalTime> ParseLocalTime(std::string_view text) {
     for (size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
     return value;
   };
-  LocalTime time{number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2),
-                 number(17, 2), 0};
+  LocalTime time{
+      number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2), 0};
   const bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (time.month < 1 || time.month > 12 || time.day < 1 || time.hour > 23 || time.minute > 59 ||

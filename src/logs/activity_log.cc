@@ -183,7 +183,8 @@ void CallScanner::ScanLineByLine(FieldReader& log) {
 
 // The lines the reader holds in place are walked; the others (one across a block's end, one with
 // a NUL, an LF or a Ctrl-Z, a very long one, the first of a block that the examination could not
-// place) are read by the byte rules and examined one by one. Either way every line is examined once, in order, as by ScanLineByLine.
+// place) are read by the byte rules and examined one by one. Either way every line is examined
+// once, in order, as by ScanLineByLine.
 void CallScanner::ScanByCandidates(FieldReader& log) {
   const ScanKernels kernels = ScanKernelsFor(path_);
   log.UseLineByteSearch(kernels.findLineByte);

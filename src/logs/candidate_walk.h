@@ -39,8 +39,8 @@ template <typename Visitor>
                                                         size_t count, size_t from,
                                                         uint64_t linesBefore, bool& inCall,
                                                         Visitor& visitor, uint64_t& linesAtStop) {
-  const LineEvent* event = std::partition_point(
-      events, events + count, [from](const LineEvent& e) { return e.at < from; });
+  const LineEvent* event = std::partition_point(events, events + count,
+                                                [from](const LineEvent& e) { return e.at < from; });
   bool state = inCall;
   uint64_t lines = linesBefore;
   for (; event != events + count; ++event) {

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kStretchesPerBlock = (kReadBlockSize + kClassifiedBlock - 1) / kClassifiedBlock;
 // The blocks in the queue: the consumer, asleep on an empty queue, wakes to half of them.
 constexpr int kQueueBlocks = 4;
-constexpr size_t kNoStart = ~size_t{0};  // a line start that is not in the block
+constexpr size_t kNoStart = ~size_t{0};   // a line start that is not in the block
 constexpr size_t kNoLine = kNoStart - 1;  // no line at all
 // The event count of a block handed on unexamined.
 constexpr size_t kNotExamined = ~size_t{0};
@@ -67,7 +67,8 @@ inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 
   size_t count = 0;
   // A walk may start anywhere in a first line whose start is not in the block (after an LF that
   // the reader took with the CR before the block): its events are placed at its CR.
-  const size_t firstCr = startsLine ? 0 : static_cast<size_t>(std::find(bytes, bytes + size, '\r') - bytes);
+  const size_t firstCr =
+      startsLine ? 0 : static_cast<size_t>(std::find(bytes, bytes + size, '\r') - bytes);
   // Adds an event; when only the End has room left, adds an End before the line instead and
   // returns false.
   const auto add = [&](LineEventKind kind, size_t start, size_t at, uint64_t before) {
@@ -78,7 +79,8 @@ inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 
                                   static_cast<uint32_t>(before), LineEventKind::End};
       return false;
     }
-    events[count++] = LineEvent{first, static_cast<uint32_t>(at), static_cast<uint32_t>(before), kind};
+    events[count++] =
+        LineEvent{first, static_cast<uint32_t>(at), static_cast<uint32_t>(before), kind};
     return true;
   };
   LineCarries carries;
@@ -151,8 +153,8 @@ size_t ExamineBlockPlainly(LineClassifyFunction classify, const ExcludedAreas& e
 
 #if defined(__x86_64__)
 [[gnu::target("popcnt,bmi")]] size_t ExamineBlockWithBitInstructions(
-    LineClassifyFunction classify, const ExcludedAreas& exclusions, const char* bytes,
-    size_t size, bool startsLine, LineMasks* scratch, LineEvent* events) {
+    LineClassifyFunction classify, const ExcludedAreas& exclusions, const char* bytes, size_t size,
+    bool startsLine, LineMasks* scratch, LineEvent* events) {
   return ExamineBlockBody(classify, exclusions, bytes, size, startsLine, scratch, events);
 }
 #endif
@@ -203,10 +205,11 @@ void ClassifiedLog::ReadAhead(platform::FileHandle file) {
     queueStartsLine_[at] = startsLine;
     startsLine = false;
     // The run's thread, with less than half the queue waiting for it, examines the block itself.
-    queueEventCounts_[at] = got == 0 || queue_->FilledCount() * 2 < kQueueBlocks
-                                ? kNotExamined
-                                : examine_(classify_, exclusions_, bytes, got, queueStartsLine_[at],
-                                           readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
+    queueEventCounts_[at] =
+        got == 0 || queue_->FilledCount() * 2 < kQueueBlocks
+            ? kNotExamined
+            : examine_(classify_, exclusions_, bytes, got, queueStartsLine_[at],
+                       readerScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
     queue_->Hand(index, got, error);
     if (got == 0) return;
   }
@@ -220,9 +223,9 @@ ClassifiedLog::View ClassifiedLog::Held() {
     const auto at = static_cast<size_t>(held.queueIndex);
     view.events = queueEvents_.get() + kEventsPerBlock * at;
     if (queueEventCounts_[at] == kNotExamined) {
-      queueEventCounts_[at] = examine_(classify_, exclusions_, held.bytes, held.end,
-                                       queueStartsLine_[at], ownScratch_.get(),
-                                       queueEvents_.get() + kEventsPerBlock * at);
+      queueEventCounts_[at] =
+          examine_(classify_, exclusions_, held.bytes, held.end, queueStartsLine_[at],
+                   ownScratch_.get(), queueEvents_.get() + kEventsPerBlock * at);
     }
     view.eventCount = queueEventCounts_[at];
   } else {
@@ -243,7 +246,8 @@ ClassifiedLog::View ClassifiedLog::Held() {
     linesBefore_ = 0;
   }
   assert(held.from >= place_ && "the reader moves on");
-  linesBefore_ += static_cast<uint64_t>(std::count(held.bytes + place_, held.bytes + held.from, '\r'));
+  linesBefore_ +=
+      static_cast<uint64_t>(std::count(held.bytes + place_, held.bytes + held.from, '\r'));
   place_ = held.from;
   view.linesBefore = linesBefore_;
   return view;

@@ -5,8 +5,8 @@
 // examines it there, while the run's thread (the consumer) walks the events of the blocks before
 // it. A block read while fewer than half the queue's blocks wait for the run's thread is handed
 // on unexamined, and the run's thread examines it: so the examination goes to whichever thread
-// has time, and its events are the same on either. Elsewhere each block is examined on the run's thread as the
-// walk reaches it.
+// has time, and its events are the same on either. Elsewhere each block is examined on the run's
+// thread as the walk reaches it.
 #pragma once
 
 #include <cstddef>

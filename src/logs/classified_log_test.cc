@@ -45,7 +45,8 @@ std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLin
   uint32_t endLines = 0;
   for (size_t cr = 0; cr < size; ++cr) {
     if (bytes[cr] != '\r') continue;
-    const uint32_t first = start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start);
+    const uint32_t first =
+        start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start);
     size_t odd = std::string::npos;
     for (size_t at = from; at < cr && odd == std::string::npos; ++at) {
       const char c = bytes[at];
@@ -58,7 +59,8 @@ std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLin
     } else if (cr + 1 < size) {
       const bool candidate = (raw[cr / kClassifiedBlock].candidates >> (cr % kClassifiedBlock)) & 1;
       if (start == std::string::npos) {
-        if (candidate) events.push_back({first, static_cast<uint32_t>(cr), line, LineEventKind::Stop});
+        if (candidate)
+          events.push_back({first, static_cast<uint32_t>(cr), line, LineEventKind::Stop});
       } else {
         const std::string_view text(bytes.data() + start, cr - start);
         const LineVerdict verdict = ExamineActivityLine(text, excluded).verdict;
@@ -90,9 +92,10 @@ std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLin
   for (size_t at = from; at < size; ++at) {
     const char c = bytes[at];
     if (c == '\0' || c == '\x1a' || (c == '\n' && (at == 0 || bytes[at - 1] != '\r'))) {
-      events.push_back({start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start),
-                        static_cast<uint32_t>(start == std::string::npos ? size : at), line,
-                        LineEventKind::Stop});
+      events.push_back(
+          {start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start),
+           static_cast<uint32_t>(start == std::string::npos ? size : at), line,
+           LineEventKind::Stop});
       break;
     }
   }
@@ -155,8 +158,8 @@ TEST(ClassifiedLogTest, TheEventsAreThoseOfTheLinesReadOneByOne) {
         std::vector<LineEvent> events(kEventsPerBlock);
         events.resize(kernels.examine(kernels.classify, excluded, held.bytes(), size, startsLine,
                                       scratch.data(), events.data()));
-        ASSERT_EQ(events, expected) << ScanPathName(path) << " size " << size
-                                    << (startsLine ? " from a line start" : "");
+        ASSERT_EQ(events, expected)
+            << ScanPathName(path) << " size " << size << (startsLine ? " from a line start" : "");
       }
     }
   }

@@ -66,9 +66,9 @@ class BlockQueue {
   std::mutex mutex_;
   std::condition_variable producerWakes_;
   std::condition_variable consumerWakes_;
-  int head_ = 0;    // the oldest block filled and not taken, or the one held
-  int filled_ = 0;  // blocks handed on and not taken
-  int held_ = 0;    // 1 while the consumer holds a block
+  int head_ = 0;       // the oldest block filled and not taken, or the one held
+  int filled_ = 0;     // blocks handed on and not taken
+  int held_ = 0;       // 1 while the consumer holds a block
   bool last_ = false;  // the producer handed on its last block
   bool producerSleeps_ = false;
   bool consumerSleeps_ = false;

@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kBlock = 64;
 
 // The bytes of block number n: they tell it from every other block.
-std::string BlockBytes(int n) { return std::string(kBlock, static_cast<char>('a' + n % 26)) + std::to_string(n); }
+std::string BlockBytes(int n) {
+  return std::string(kBlock, static_cast<char>('a' + n % 26)) + std::to_string(n);
+}
 
 // Many more blocks than the queue holds arrive in the order handed on, whole, with the producer
 // and the consumer each faster than the other in turn, so that both sleep.

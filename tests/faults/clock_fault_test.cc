@@ -20,14 +20,14 @@ TEST(ClockSetting, TheRunsStampsAreTheTimeSet) {
   BbsDirectory bbs;
   bbs.WriteConfiguration("001");
   bbs.Write("ACTIVITY.001", kFirstLog);
-  const ProcessResult result = bbs.Run(
-      ErrorOutput::Captured, Invocation{{}, {{kClockVariable, "2027-01-05 08:07:00"}}});
+  const ProcessResult result =
+      bbs.Run(ErrorOutput::Captured, Invocation{{}, {{kClockVariable, "2027-01-05 08:07:00"}}});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(bbs.Read("NEWUP.BBS"), ReportHeader("01-05-27") + kFirstLogReportLine +
-                                       testing::ReportFooter(1, "8:07am"));
+  EXPECT_EQ(bbs.Read("NEWUP.BBS"),
+            ReportHeader("01-05-27") + kFirstLogReportLine + testing::ReportFooter(1, "8:07am"));
   fs::remove(bbs.path() / "ACTIVITY.001");
-  const ProcessResult failed = bbs.Run(
-      ErrorOutput::Captured, Invocation{{}, {{kClockVariable, "2027-01-05 20:59:00"}}});
+  const ProcessResult failed =
+      bbs.Run(ErrorOutput::Captured, Invocation{{}, {{kClockVariable, "2027-01-05 20:59:00"}}});
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(bbs.Read("KESTRA.ERR").substr(0, 28), "01-05-27      8:59pm        ");
 }
