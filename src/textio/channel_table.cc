@@ -231,13 +231,12 @@ std::string ChannelTable::CheckReplacement(int channel, std::string_view name) {
   const std::filesystem::path resolved = ResolveForReplacement(channel, name);
   platform::FilePlace place =
       Reach(channel, name, resolved, platform::WalkOpen::Look, FileAction::Create);
-  const std::string hostName = HostFileName(place.directoryPath / place.name);
   const int creation = WrittenInPlace(place) ? 0 : platform::MayCreateIn(place);
   std::optional<RunFailure> failure;
   if (creation != 0) failure = CreationFailure(channel, name, creation, place);
   platform::ClosePlace(place);
   if (failure) throw *failure;
-  return hostName;
+  return HostFileName(resolved);
 }
 
 LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
