@@ -132,26 +132,27 @@ int OpenByWalk(const fs::path& path, WalkOpen how, FilePlace& place, fs::path& r
       const int error = errno;
       if (error == ENOENT && !creates) return found(name, -1);
       // A pipe that no one reads yet (a run would wait for its reader, not fail), or a link,
-      // which the open does not follow: looked at as it is.
+      // which the open does not follow (ELOOP; EACCES when it would create, in a sticky
+      // directory): looked at as it is.
       const bool unread = how == WalkOpen::Look && error == ENXIO;
-      if (!unread && error != ELOOP) return failed(name, error);
+      if (!unread && error != ELOOP && error != EACCES) return failed(name, error);
       opened.Reset(::openat(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (opened.get() < 0 && errno != ENOENT) return failed(name, errno);
+      struct stat seen = {};
+      const bool link = opened.get() >= 0 && ::fstat(opened.get(), &seen) == 0 && S_ISLNK(seen.st_mode);
+      if (!link) {
+        if (unread && opened.get() >= 0) return found(name, opened.Release());
+        if (error == EACCES) return failed(name, error);
+        // Another account changed the name between the two opens: it is opened again.
+        if (++swaps > kMostSwaps) return failed(name, EAGAIN);
+        names.push_front(name);
+        continue;
+      }
     } else {
       opened.Reset(::openat(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       if (opened.get() < 0) return failed(name, errno);
     }
     struct stat status = {};
-    if (opened.get() >= 0 && ::fstat(opened.get(), &status) != 0) return failed(name, errno);
-    if (last && (opened.get() < 0 || !S_ISLNK(status.st_mode))) {
-      if (opened.get() >= 0 && how == WalkOpen::Look && !S_ISLNK(status.st_mode)) {
-        return found(name, opened.Release());
-      }
-      // Another account changed the name between the two opens: it is opened again.
-      if (++swaps > kMostSwaps) return failed(name, EAGAIN);
-      names.push_front(name);
-      continue;
-    }
+    if (::fstat(opened.get(), &status) != 0) return failed(name, errno);
     if (S_ISLNK(status.st_mode)) {
       struct stat holder = {};
       if (::fstat(directory.get(), &holder) != 0) return failed(name, errno);

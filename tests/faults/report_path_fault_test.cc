@@ -158,6 +158,26 @@ TEST(ReportPath, EveryLinkOfThePathIsHeldToTheRuleByTheRunAndTheCheck) {
   }
 }
 
+// KESTRA.ERR is reached by the same walk: another account's link in a sticky BBS directory is
+// refused, and the failure is told on standard error alone.
+TEST(ReportPath, AnErrorLogLinkOfAnotherAccountIsNotFollowed) {
+  if (const std::string why = WhyNoOtherAccount(); !why.empty()) GTEST_SKIP() << why;
+  const Account nobody = *Nobody();
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("009");  // and no ACTIVITY.009
+  MakePrivate(bbs, "private", "passwd");
+  LinkOf(&nobody, bbs.path() / "private" / "passwd", bbs.path() / "KESTRA.ERR");
+  ASSERT_EQ(chmod(bbs.path().c_str(), 01777), 0);
+  const ProcessResult result = bbs.Run();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "kestra: KESTRA could not find ACTIVITY.009 (cannot open 'ACTIVITY.009': No such file "
+            "or directory)\nkestra: cannot write the error log: 'KESTRA.ERR': " +
+                std::string(kRefusedLink) + "\n");
+  EXPECT_EQ(bbs.Read("private/passwd"), kSecret);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(bbs.path() / "KESTRA.ERR")));
+}
+
 // Where a run would fail before writing, --check prints that failure, exits 1 and changes
 // nothing; the run then fails as it said.
 TEST(ReportPath, CheckFindsWhatARunWouldMeetBeforeWriting) {
