@@ -78,7 +78,9 @@ int FinalFlags(WalkOpen how) {
 
 void Split(const fs::path& path, std::deque<std::string>& names, bool atFront) {
   std::deque<std::string> parts;
-  for (const fs::path& part : path.relative_path()) parts.push_back(part.native());
+  for (const fs::path& part : path.relative_path()) {
+    if (!part.empty()) parts.push_back(part.native());  // a link's text may end in a slash
+  }
   if (atFront) {
     names.insert(names.begin(), parts.begin(), parts.end());
   } else {

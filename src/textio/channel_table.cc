@@ -129,7 +129,7 @@ platform::FilePlace ChannelTable::Reach(int channel, std::string_view name,
 }
 
 std::filesystem::path ChannelTable::ResolveForReplacement(int channel, std::string_view name) {
-  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
+  std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
   if constexpr (platform::kFileNamesIgnoreCase) {
     if (IsReservedDeviceName(platform::DosNameOfPath(resolved.filename()))) {
       throw RunFailure(channel, name, kReservedName, FileAction::Create, HostFileName(resolved));
