@@ -93,6 +93,11 @@ TEST(ReportPath, EveryLinkOfThePathIsHeldToTheRuleByTheRunAndTheCheck) {
          LinkOf(&other, bbs.path() / "private", MakeShared(bbs) / "sub");
        },
        "shared/sub", nullptr},
+      {"another account's link at the last name", "SHARED\\NEWUP",
+       [](const BbsDirectory& bbs, const Account& other) {
+         LinkOf(&other, bbs.path() / "private" / "passwd", MakeShared(bbs) / "NEWUP.BBS");
+       },
+       "shared/NEWUP.BBS", nullptr},
       {"a chain of the run's own link, then another account's", "NEWUP",
        [](const BbsDirectory& bbs, const Account& other) {
          const fs::path shared = MakeShared(bbs);
