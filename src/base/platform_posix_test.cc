@@ -69,7 +69,7 @@ TEST(PlatformPosixTest, TheLockKeepsOutOtherLockers) {
 // it: through directories, along chains, up with "..", and stops where the kernel stops.
 TEST(PlatformPosixTest, TheWalkFollowsLinksByTheirText) {
   ScratchDirectory dir;
-  const std::filesystem::path at = dir.path();
+  const std::filesystem::path& at = dir.path();
   std::filesystem::create_directories(at / "d" / "e");
   dir.Write("d/e/REPORT.BBS", "report");
   std::filesystem::create_symlink("d/", at / "slash");
