@@ -125,7 +125,22 @@ int OpenByWalk(const fs::path& path, WalkOpen how, FilePlace& place, fs::path& r
     names.pop_front();
     const bool last = names.empty();
     Descriptor opened;
-    if (last) {
+    if (last && how == WalkOpen::Look) {
+      // Only looked at: a pipe or a device is not opened (its reader would see an end), a
+      // plain file is opened for writing, which changes nothing in it, to learn whether a run
+      // may write it; a link is judged and followed below.
+      opened.Reset(::openat(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (opened.get() < 0) return errno == ENOENT ? found(name, -1) : failed(name, errno);
+      struct stat seen = {};
+      if (::fstat(opened.get(), &seen) != 0) return failed(name, errno);
+      if (S_ISDIR(seen.st_mode)) return failed(name, EISDIR);
+      if (S_ISREG(seen.st_mode)) {
+        const int file = ::openat(directory.get(), name.c_str(),
+                                  FinalFlags(how) | O_NOFOLLOW | O_CLOEXEC);
+        return file >= 0 ? found(name, file) : failed(name, errno);
+      }
+      if (!S_ISLNK(seen.st_mode)) return found(name, opened.Release());
+    } else if (last) {
       // Whatever is there now, opened once and never followed: what is decided about it is
       // decided on this descriptor.
       const int file =
@@ -133,16 +148,12 @@ int OpenByWalk(const fs::path& path, WalkOpen how, FilePlace& place, fs::path& r
       if (file >= 0) return found(name, file);
       const int error = errno;
       if (error == ENOENT && !creates) return found(name, -1);
-      // A pipe that no one reads yet (a run would wait for its reader, not fail), or a link,
-      // which the open does not follow (ELOOP; EACCES when it would create, in a sticky
-      // directory): looked at as it is.
-      const bool unread = how == WalkOpen::Look && error == ENXIO;
-      if (!unread && error != ELOOP && error != EACCES) return failed(name, error);
+      // A link, which the open does not follow (ELOOP, or EACCES for an open that would create
+      // in a sticky directory): looked at as it is.
+      if (error != ELOOP && error != EACCES) return failed(name, error);
       opened.Reset(::openat(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat seen = {};
-      const bool link = opened.get() >= 0 && ::fstat(opened.get(), &seen) == 0 && S_ISLNK(seen.st_mode);
-      if (!link) {
-        if (unread && opened.get() >= 0) return found(name, opened.Release());
+      if (opened.get() < 0 || ::fstat(opened.get(), &seen) != 0 || !S_ISLNK(seen.st_mode)) {
         if (error == EACCES) return failed(name, error);
         // Another account changed the name between the two opens: it is opened again.
         if (++swaps > kMostSwaps) return failed(name, EAGAIN);

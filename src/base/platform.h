@@ -121,7 +121,9 @@ enum class WalkOpen {
   ExistingForWriting,  // for writing when there is a file; nothing is created
   Write,               // for writing, created when missing; not shortened
   ReadWrite,           // for reading and writing, created when missing; not shortened
-  Look,  // as ExistingForWriting, but a pipe without a reader is looked at, not waited for
+  // as ExistingForWriting for a plain file; anything else (a pipe, a device) is opened only to
+  // be looked at (O_PATH), never for writing, so that nothing at its other end notices
+  Look,
 };
 
 // Walks path name by name from the process's directory (or the root for a full path): each

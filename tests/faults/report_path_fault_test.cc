@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults/bbs_directory.h"
@@ -235,6 +236,27 @@ TEST(ReportPath, CheckFindsWhatARunWouldMeetBeforeWriting) {
     kept.erase("KESTRA.ERR");
     EXPECT_EQ(after, kept) << c.name;
   }
+}
+
+// --check only looks at a report that is a pipe: with no reader, a run would wait for one, and
+// the check neither waits nor opens it for writing.
+TEST(ReportPath, CheckOnlyLooksAtAPipe) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  bbs.Write("ACTIVITY.001", kFirstLog);
+  ASSERT_EQ(mkfifo((bbs.path() / "NEWUP.BBS").c_str(), 0644), 0);
+  KestraProcess check(bbs.path(), ErrorOutput::Captured, Invocation{{"--check"}, {}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!check.Ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(check.Ended()) << "--check waits on the pipe";
+  const ProcessResult result = check.Wait();
+  EXPECT_EQ(result.exitStatus, 0) << result.out;
+  EXPECT_TRUE(result.out.ends_with("Report: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
+                                   std::to_string(kFirstLog.size()) +
+                                   " bytes\nA run would write the report.\n"))
+      << result.out;
 }
 
 // Another account keeps renaming its own pipe, then its own link to a root-only file, over the
