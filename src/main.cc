@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const kestra::ScanPathChoice scan =
       kestra::ChooseScanPath(std::getenv(kestra::kScanPathVariable));
   if (!scan.refusal.empty()) {
-    Print(stderr, "kestra: " + scan.refusal + "\n");
+    Print(stderr, "kestra: " + kestra::EscapeControlBytes(scan.refusal) + "\n");
     return kRefusedSetting;
   }
   kestra::LocalClock clock = kestra::ReadSystemClock;
@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
       setting != nullptr && *setting != '\0') {
     const std::optional<kestra::LocalTime> time = kestra::ParseLocalTime(setting);
     if (!time) {
-      Print(stderr, std::string("kestra: ") + kestra::kClockVariable + "=" + setting +
-                        ": not a time (YYYY-MM-DD HH:MM:SS)\n");
+      Print(stderr, "kestra: " +
+                        kestra::EscapeControlBytes(std::string(kestra::kClockVariable) + "=" +
+                                                   setting + ": not a time (YYYY-MM-DD HH:MM:SS)") +
+                        "\n");
       return kRefusedSetting;
     }
     clock = [fixed = *time] { return fixed; };
