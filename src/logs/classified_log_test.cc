@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "logs/call_header.h"
+#include "logs/candidate_walk.h"
 #include "logs/scan_kernels.h"
 #include "logs/upload_line.h"
+#include "support/scratch_directory.h"
 #include "textio/field_reader.h"
 
 namespace kestra {
@@ -162,6 +164,80 @@ TEST(ClassifiedLogTest, TheEventsAreThoseOfTheLinesReadOneByOne) {
             << ScanPathName(path) << " size " << size << (startsLine ? " from a line start" : "");
       }
     }
+  }
+}
+
+// Counts the lines the walk hands on and passes over, as the scan's state would take them.
+struct CountingVisitor {
+  template <typename Line>
+  bool Examine(const Line&, bool inCall, uint64_t passedLines, LineEventKind kind) {
+    lines += passedLines + 1;
+    return !inCall || kind == LineEventKind::Upload;
+  }
+  void Pass(uint64_t passedLines, bool) { lines += passedLines; }
+  uint64_t lines = 0;
+};
+
+// A log read as the scan reads it, the walk's lines and the reader's own together, on every
+// path: every line is counted once, as reading it line by line counts it, across the blocks of
+// the reader thread's queue (the CRs before each walk's start counted in).
+TEST(ClassifiedLogTest, TheWalksAndTheReadersLinesAreEveryLineOnce) {
+  std::string log;
+  for (int n = 0; log.size() < 3 * kReadBlockSize; ++n) {
+    log += "08:14 CALLER " + std::to_string(n) + " [TOWN, ST] 12/23/26\r\n";
+    log += "      * File [F" + std::to_string(n) + ".ZIP] UPLOADED (Area 3)\r";
+    if (n % 5 != 0) log += "\n";
+    if (n % 7 == 0) log += "a line with a NUL\0 in it\r\n";
+    if (n % 11 == 0) log += "an LF\nand a CR after\r\n\r";
+    if (n % 97 == 0) log += std::string(20000, 'L') + "\r\n";
+    log += "08:41 Time on 3 min, 7 remaining.\r\n";
+  }
+  const testing::ScratchDirectory dir;
+  dir.Write("ACTIVITY.1", log);
+  const auto open = [&dir] {
+    platform::FileHandle file = platform::kNoFile;
+    EXPECT_EQ(platform::OpenFile(dir.path() / "ACTIVITY.1", platform::OpenMode::Read, file), 0);
+    return file;
+  };
+  uint64_t expected = 0;
+  {
+    FieldReader byLines(open(), "ACTIVITY.1", 1);
+    do {
+      byLines.ReadLine();
+      ++expected;
+    } while (!byLines.AtEnd());
+  }
+  const ExcludedAreas excluded;
+  for (const ScanPath path : kScanPaths) {
+    if (path == ScanPath::Line || !ProcessorRuns(path)) continue;
+    const ScanKernels kernels = ScanKernelsFor(path);
+    FieldReader reader(open(), "ACTIVITY.1", 1);
+    reader.UseLineByteSearch(kernels.findLineByte);
+    CountingVisitor visitor;
+    uint64_t readLines = 0;
+    {
+      ClassifiedLog classified(reader, kernels.classify, kernels.examine, excluded);
+      bool inCall = false;
+      for (;;) {
+        const ClassifiedLog::View held = classified.Held();
+        size_t walked = 0;
+        if (!held.empty()) {
+          uint64_t linesAtStop = 0;
+          walked = WalkCandidateLines(held.bytes, held.events, held.eventCount, held.from,
+                                      held.linesBefore, inCall, visitor, linesAtStop);
+          classified.Walked(walked, linesAtStop);
+        }
+        if (walked > 0) {
+          reader.SkipBuffered(walked);
+          if (reader.AtEnd()) break;
+        }
+        reader.ReadLine();
+        ++readLines;
+        if (reader.AtEnd()) break;
+      }
+    }
+    EXPECT_EQ(visitor.lines + readLines, expected) << ScanPathName(path);
+    EXPECT_GT(visitor.lines, readLines) << ScanPathName(path) << ": most lines are walked";
   }
 }
 
