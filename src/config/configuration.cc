@@ -21,7 +21,10 @@ void Warn(Warnings& warnings, int line, std::string text) {
 }
 
 std::string ReportName(std::string_view reportPath) {
-  return "'" + std::string(reportPath) + std::string(kReportExtension) + "'";
+  std::string name;
+  name.reserve(reportPath.size() + kReportExtension.size() + 2);
+  name.append(1, '\'').append(reportPath).append(kReportExtension).append(1, '\'');
+  return name;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
