@@ -5,6 +5,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <iterator>
+
+#include "base/text_colour.h"
 
 #include "view/view_error.h"
 
@@ -16,18 +19,21 @@ constexpr std::uint32_t kMostPixels = 0x7FFFFFFF;
 // Bytes made are sent on once this many are pending.
 constexpr std::size_t kSendAt = std::size_t{64} * 1024;
 
-bool Start(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height) {
+bool Start(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
+           const png_color* palette, int colours) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMostPixels, kMostPixels);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, colours);
   png_write_info(png, info);
+  png_set_packing(png);  // rows are given a byte a pixel
   return true;
 }
 
-bool Row(png_structp png, const std::uint8_t* rgb) {
+bool Row(png_structp png, const std::uint8_t* indexes) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_write_row(png, rgb);
+  png_write_row(png, indexes);
   return true;
 }
 
@@ -60,14 +66,18 @@ PngWriter::PngWriter(std::uint32_t width, std::uint32_t height,
     throw ViewError("libpng: out of memory");
   }
   png_set_write_fn(png_, this, &PngWriter::Write, [](png_structp) {});
-  Check(Start(png_, info_, width, height));
+  png_color palette[std::size(kPalette)];
+  for (std::size_t i = 0; i < std::size(kPalette); ++i) {
+    palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
+  }
+  Check(Start(png_, info_, width, height, palette, static_cast<int>(std::size(kPalette))));
   SendOn();
 }
 
 PngWriter::~PngWriter() { png_destroy_write_struct(&png_, &info_); }
 
-void PngWriter::WriteRow(const std::uint8_t* rgb) {
-  Check(Row(png_, rgb));
+void PngWriter::WriteRow(const std::uint8_t* indexes) {
+  Check(Row(png_, indexes));
   if (pending_.size() >= kSendAt) SendOn();
 }
 

@@ -1,5 +1,6 @@
-// A PNG file written one pixel row at a time with libpng (RGB, 8 bits a channel), so a picture
-// of any height takes the memory of a row.
+// A PNG file written one pixel row at a time with libpng, its pixels indexes into the 16
+// colours of the PC's palette (4 bits a pixel), so a picture of any height takes the memory of
+// a row.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ class PngWriter {
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  // Writes the next row: width pixels, three bytes (red, green, blue) each.
-  void WriteRow(const std::uint8_t* rgb);
+  // Writes the next row: width pixels, one byte each, the index into kPalette.
+  void WriteRow(const std::uint8_t* indexes);
   // Ends the file after the last row.
   void Finish();
 
