@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -288,8 +289,9 @@ TEST(ReportPath, ANameSwappedWhileTheRunLooksIsNeverFollowed) {
     char drained[65536];
     // Both names made first, so that the report's name is the pipe as long as it is the link.
     for (;;) {
-      symlink(secret.c_str(), "l");
-      link("pipe", "p");
+      // A name left by a round that the run's rename beat is there already.
+      if (symlink(secret.c_str(), "l") != 0 && errno != EEXIST) _exit(6);
+      if (link("pipe", "p") != 0 && errno != EEXIST) _exit(7);
       rename("l", "NEWUP.BBS");
       while (read(reader, drained, sizeof drained) > 0) {
       }
