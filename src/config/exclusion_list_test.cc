@@ -24,7 +24,8 @@ std::vector<std::string> Entries(std::string_view bytes) {
   ExclusionTable table;
   try {
     Warnings warnings;
-    table = ReadExclusionList(channels, screen, armedExit, warnings);
+    ExclusionLines lines;
+    table = ReadExclusionList(channels, screen, armedExit, warnings, lines);
   } catch (const RunFailure&) {
     return {"<fail>"};
   }
