@@ -165,7 +165,7 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
-      if (unnamedEntries_ != 0) notes_.areas.Note(CutAreaTag(line));
+      if (unnamedEntries_ != 0) [[unlikely]] NoteRecordedArea(line);
       // The name goes on from here in a register: read back from heldName_ just after it was
       // stored, it would wait for the store.
       const std::string_view fileName =
@@ -188,6 +188,8 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
   }
   return true;
 }
+
+void CallScanner::NoteRecordedArea(std::string_view line) { NoteAreaTag(line, notes_.areas); }
 
 void CallScanner::NoteExcludedArea(std::string_view line) {
   const std::string_view tag = CutAreaTag(line);

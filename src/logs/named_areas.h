@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,24 +23,22 @@ class NamedAreas {
   static constexpr size_t kLongestTag = 26;
 
   // Adds tag once; a tag longer than kLongestTag, or one more once kCapacity are held, is
-  // not kept.
-  void Note(std::string_view tag) {
-    if (tag.size() > kLongestTag) return;
-    const uint32_t hash = HashOf(tag);
-    for (size_t slot = hash & kSlotMask;; slot = (slot + 1) & kSlotMask) {
+  // not kept. The usual tag, "(Area 12)", is looked for as two 8-byte words that overlap.
+  [[gnu::always_inline]] void Note(std::string_view tag) {
+    if (tag.size() < 8 || tag.size() > 16) [[unlikely]] {
+      NoteSlowly(tag);
+      return;
+    }
+    const uint64_t head = WordAt<uint64_t>(tag.data());
+    const uint64_t tail = WordAt<uint64_t>(tag.data() + tag.size() - 8);
+    for (size_t slot = Slot(head, tail, tag.size());; slot = (slot + 1) & kSlotMask) {
       const uint16_t held = slots_[slot];
       if (held == 0) {
-        if (count_ == kCapacity) return;
-        Tag& added = tags_[count_++];
-        added.size = static_cast<uint8_t>(tag.size());
-        tag.copy(added.text.data(), tag.size());
-        slots_[slot] = static_cast<uint16_t>(count_);
+        Add(tag, slot);
         return;
       }
-      const Tag& other = tags_[held - 1];
-      if (other.size == tag.size() && std::string_view(other.text.data(), other.size) == tag) {
-        return;
-      }
+      const Key& key = keys_[held - 1];
+      if (key.head == head && key.tail == tail && key.size == tag.size()) return;
     }
   }
 
@@ -58,21 +57,29 @@ class NamedAreas {
     uint8_t size = 0;
     std::array<char, kLongestTag> text{};
   };
+  // A tag of 8 to 16 bytes as its first and last 8 bytes; of another size, only its size (its
+  // text is compared).
+  struct Key {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    size_t size = 0;
+  };
   static constexpr size_t kSlots = 2 * kCapacity;
   static constexpr size_t kSlotMask = kSlots - 1;
+  static constexpr int kSlotShift = 64 - std::countr_zero(kSlots);
 
-  // The usual tag, "(Area 12)", is hashed as two 8-byte words that overlap.
-  static uint32_t HashOf(std::string_view tag) {
-    uint64_t mixed = tag.size();
-    if (tag.size() >= 8) {
-      mixed ^= WordAt<uint64_t>(tag.data()) * 0x9E3779B97F4A7C15 ^
-               WordAt<uint64_t>(tag.data() + tag.size() - 8) * 0xC2B2AE3D27D4EB4F;
-    } else {
-      for (const char c : tag) mixed = (mixed ^ static_cast<unsigned char>(c)) * 0x100000001B3;
-    }
-    return static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed);
+  // The top bits of a product depend on every bit of its factors; the tags of one board differ
+  // mostly in their last bytes.
+  static size_t Slot(uint64_t head, uint64_t tail, size_t size) {
+    const uint64_t mixed = ((head ^ size) * 0x9E3779B97F4A7C15 + tail) * 0xC2B2AE3D27D4EB4F;
+    return static_cast<size_t>(mixed >> kSlotShift);
   }
+  // Note for a tag of another size than 8 to 16 bytes.
+  void NoteSlowly(std::string_view tag);
+  // Holds tag, not held yet, in slot (free) when there is room.
+  void Add(std::string_view tag, size_t slot);
 
+  std::array<Key, kCapacity> keys_{};
   std::array<Tag, kCapacity> tags_{};
   std::array<uint16_t, kSlots> slots_{};  // 1 + index into tags_, or 0 for a free slot
   size_t count_ = 0;

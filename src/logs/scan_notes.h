@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,13 @@ class CallDate {
   static constexpr size_t kSize = 8;
   // The last kSize characters of header (all of a shorter one).
   void Take(std::string_view header) {
-    size_ = header.size() < kSize ? header.size() : kSize;
-    header.substr(header.size() - size_).copy(text_.data(), size_);
+    if (header.size() >= kSize) [[likely]] {
+      std::memcpy(text_.data(), header.data() + header.size() - kSize, kSize);
+      size_ = kSize;
+    } else {
+      std::memcpy(text_.data(), header.data(), header.size());
+      size_ = header.size();
+    }
   }
   std::string_view text() const { return std::string_view(text_.data(), size_); }
 
