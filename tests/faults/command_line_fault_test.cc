@@ -184,6 +184,13 @@ TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
        "Left out: (Area 9)\nReport: NEWUP.BBS\n" + firstLogLine +
            "Log 2: ACTIVITY.002 cannot be opened\nUploads: 1 to list, none left out\n" + date +
            "A run would fail: " + noSecondLog},
+      {"a log missing before another", "9\r\n", "NEWUP\r\n003\r\n002\r\n", true, 1,
+       "Left out: (Area 9)\nReport: NEWUP.BBS\nLog 1: ACTIVITY.003 cannot be opened\nLog 2: "
+       "ACTIVITY.002, " +
+           std::to_string(secondLog.size()) + " bytes" + calls +
+           "Uploads: 1 to list, none left out\n" + date +
+           "A run would fail: KESTRA could not find ACTIVITY.003 (cannot open 'ACTIVITY.003': No "
+           "such file or directory)\n"},
       {"no exclusion list", "", "NEWUP\r\n001\r\n", true, 1,
        "Report: NEWUP.BBS\n" + firstLogLine + "Uploads: 1 to list, none left out\n" + date +
            noExclusions},
