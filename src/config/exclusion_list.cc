@@ -73,10 +73,10 @@ std::string_view ReadFirstField(SpottedFields& fields, const FieldReader& file) 
     return fields.Read();
   } catch (const RunFailure& failure) {
     if (!failure.cause().ends_with(kEmptyFileReason)) throw;
-    throw RunFailure(failure.channel(), file.name(),
-                     std::string(kEmptyFileReason) +
-                         "; to leave no area out, keep a '*' comment line in it",
-                     FileAction::Read);
+    throw RunFailure(
+        failure.channel(), file.name(),
+        std::string(kEmptyFileReason) + "; to leave no area out, keep a '*' comment line in it",
+        FileAction::Read);
   }
 }
 

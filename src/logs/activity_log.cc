@@ -165,7 +165,7 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
-      if (unnamedEntries_ != 0) [[unlikely]] NoteRecordedArea(line);
+      if (unnamedEntries_ != 0) NoteRecordedArea(line);
       // The name goes on from here in a register: read back from heldName_ just after it was
       // stored, it would wait for the store.
       const std::string_view fileName =

@@ -20,7 +20,7 @@ TEST(NamedAreas, SpellingsOfOneAreaAreNearMisses) {
       {"(Area sysop)", "(Area SYSOP)", true},
       {"(Area 0)", "(Area 00)", true},
       {"(Area 12)", "(Area 0012)", true},
-      {"(Area 9)", "(Area 9", true},  // a tag that the line ends before its ")"
+      {"(Area 9)", "(Area 9", true},    // a tag that the line ends before its ")"
       {"(Area 9)", "(Area 9)", false},  // the same area
       {"(Area 9)", "(Area 90)", false},
       {"(Area 9)", "(Area 19)", false},
@@ -53,7 +53,8 @@ TEST(NamedAreas, EachAreaIsHeldOnceUpToTheBound) {
 
 TEST(NamedAreas, ShortAndLongTagsAreTold) {
   NamedAreas areas;
-  for (const char* tag : {"(A)", "(B)", "", "(Area 1234567890123456789)", "(Area 12345678901234567)"}) {
+  for (const char* tag :
+       {"(A)", "(B)", "", "(Area 1234567890123456789)", "(Area 12345678901234567)"}) {
     areas.Note(tag);
     areas.Note(tag);
   }

@@ -86,8 +86,8 @@ std::string LeftOut(const ExclusionTable& table) {
 
 void ReadTheExclusionList(Check& check) {
   try {
-    check.table =
-        ReadExclusionList(check.channels, check.screen, check.armedExit, check.warnings, check.lines);
+    check.table = ReadExclusionList(check.channels, check.screen, check.armedExit, check.warnings,
+                                    check.lines);
     check.Line("Left out", LeftOut(check.table));
   } catch (const RunFailure& failed) {
     check.Fault(failed);
@@ -134,9 +134,9 @@ void LookForTheReport(Check& check) {
   } catch (const RunFailure& refused) {
     check.Line("Report",
                configuration.reportPath + std::string(kReportExtension) + " cannot be written");
-    check.faults.push_back(FailureMessage(FailureExit::ReportNotWritten, {},
-                                          configuration.reportPath) +
-                           " (" + FailureCause(check.warnings, refused.cause()) + ")");
+    check.faults.push_back(
+        FailureMessage(FailureExit::ReportNotWritten, {}, configuration.reportPath) + " (" +
+        FailureCause(check.warnings, refused.cause()) + ")");
   }
 }
 

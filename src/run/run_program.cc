@@ -145,8 +145,8 @@ RunOutcome RunProgram(RunContext& context) {
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
     Warnings& warnings = run.outcome.warnings;
-    state.exclusionTable =
-        ReadExclusionList(run.channels, run.screen, state.armedExit, warnings, state.exclusionLines);
+    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit, warnings,
+                                             state.exclusionLines);
     state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit, warnings);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];

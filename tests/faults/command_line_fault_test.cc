@@ -167,13 +167,15 @@ TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
     std::string out;  // <logs> stands for both logs' lines
   } cases[] = {
       {"a run would finish", "* private\r\n9\r\n14\r\n", "NEWUP\r\n001\r\n002\r\n", true, 0,
-       "Left out: (Area 9) (Area 14)\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left out\n" +
+       "Left out: (Area 9) (Area 14)\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left "
+       "out\n" +
            date + "A run would write the report.\n"},
       {"nothing left out", "* none\r\n", "NEWUP\r\n001,002\r\n", true, 0,
        "Left out: no area\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left out\n" + date +
            "A run would write the report.\n"},
       {"uploads left out", "3\r\n", "NEWUP\r\n001,002\r\n", true, 0,
-       "Left out: (Area 3)\nReport: NEWUP.BBS\n<logs>Uploads: 0 to list, 2 left out: 2 in (Area 3)\n" +
+       "Left out: (Area 3)\nReport: NEWUP.BBS\n<logs>Uploads: 0 to list, 2 left out: 2 in (Area "
+       "3)\n" +
            date + "A run would write the report.\n"},
       {"a warning", "\r\n9\r\n", "NEWUP\r\n001\r\n002\r\n", true, 1,
        "Left out: no area\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left out\n" + date +
@@ -208,7 +210,8 @@ TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
            "Log 2: ACTIVITY.002 cannot be opened\nUploads: 1 to list, none left out\n" + date +
            "A run would fail: KESTRA could not write Q:\\NEWUP.BBS (cannot create "
            "'Q:\\NEWUP.BBS': drive Q: has no host directory: set KESTRA_DRIVE_Q)\n"
-           "With that mended, a run would fail: " + noSecondLog},
+           "With that mended, a run would fail: " +
+           noSecondLog},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;

@@ -49,8 +49,8 @@ std::string ExampleLogLines(const BbsDirectory& bbs, const std::string& uploads,
                             const std::string& calls) {
   std::string lines;
   for (const char* log : {"ACTIVITY.001", "ACTIVITY.002"}) {
-    lines += std::string(log == std::string("ACTIVITY.001") ? "Log 1: " : "Log 2: ") + log +
-             ", " + std::to_string(bbs.Read(log).size()) + " bytes, " + calls + "\n";
+    lines += std::string(log == std::string("ACTIVITY.001") ? "Log 1: " : "Log 2: ") + log + ", " +
+             std::to_string(bbs.Read(log).size()) + " bytes, " + calls + "\n";
   }
   return lines + "Uploads: " + uploads + "\n";
 }
@@ -77,13 +77,15 @@ TEST(LogWarnings, AnAreaSpeltOtherwiseThanInTheLogsIsTold) {
     const char* typed;  // line 3 of KESTRA.EXC
     std::string warning;
   } cases[] = {
-      {"09", "KESTRA.EXC line 3: area '09' is never named in the logs, but 'Area 9' is: its "
-             "uploads are published\n"},
+      {"09",
+       "KESTRA.EXC line 3: area '09' is never named in the logs, but 'Area 9' is: its "
+       "uploads are published\n"},
       {"Area 9",
        "KESTRA.EXC line 3: area 'Area 9' (kestra adds the word 'Area' itself) is never named in "
        "the logs, but 'Area 9' is: its uploads are published\n"},
-      {"area  009", "KESTRA.EXC line 3: area 'area  009' (kestra adds the word 'Area' itself) is "
-                    "never named in the logs, but 'Area 9' is: its uploads are published\n"},
+      {"area  009",
+       "KESTRA.EXC line 3: area 'area  009' (kestra adds the word 'Area' itself) is "
+       "never named in the logs, but 'Area 9' is: its uploads are published\n"},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -124,7 +126,8 @@ TEST(LogWarnings, AreasTheLogsDoNotNameOtherwiseAreNoSlip) {
       {"a number that is not the same", kExclusionHead + "90\r\n19\r\n14\r\n", "",
        "8 to list, 1 left out: 1 in (Area 14)"},
       {"both spellings in the logs", kExclusionHead + "09\r\n14\r\n",
-       LogCall("SUE LEE", {LogUploadLine("SUE.ZIP", 3), "      * File [OLD.ZIP] UPLOADED (Area 09)"}),
+       LogCall("SUE LEE",
+               {LogUploadLine("SUE.ZIP", 3), "      * File [OLD.ZIP] UPLOADED (Area 09)"}),
        "9 to list, 2 left out: 1 in (Area 09), 1 in (Area 14)"},
   };
   for (const auto& c : cases) {
@@ -137,8 +140,8 @@ TEST(LogWarnings, AreasTheLogsDoNotNameOtherwiseAreNoSlip) {
     EXPECT_EQ(run.err, "") << c.name;
     const ProcessResult check = bbs.Run(ErrorOutput::Captured, Invocation{{"--check"}, {}});
     EXPECT_EQ(check.exitStatus, 0) << c.name << "\n" << check.out;
-    EXPECT_NE(check.out.find("Uploads: " + c.leftOut + "\n"), std::string::npos)
-        << c.name << "\n" << check.out;
+    EXPECT_NE(check.out.find("Uploads: " + c.leftOut + "\n"), std::string::npos) << c.name << "\n"
+                                                                                 << check.out;
   }
 }
 
@@ -152,7 +155,8 @@ TEST(LogWarnings, LogsWithUnixLineEndsAreNamed) {
   CopyExample(bbs);
   bbs.Write("ACTIVITY.001", WithoutCarriageReturns(bbs.Read("ACTIVITY.001")));
   // A short log cannot tell: a few lines of LF are not judged.
-  bbs.Write("ACTIVITY.002", WithoutCarriageReturns(LogCall("SUE LEE", {LogUploadLine("A.ZIP", 3)})));
+  bbs.Write("ACTIVITY.002",
+            WithoutCarriageReturns(LogCall("SUE LEE", {LogUploadLine("A.ZIP", 3)})));
   const ProcessResult run = bbs.Run();
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.err, unixEnds("ACTIVITY.001"));
