@@ -26,11 +26,18 @@ std::string Spelling(std::string_view tag) {
 
 }  // namespace
 
-void NamedAreas::NoteSlowly(std::string_view tag) {
+void NamedAreas::NoteByHash(std::string_view tag) {
   if (tag.size() > kLongestTag) return;
-  uint64_t hash = 0xCBF29CE484222325;
-  for (const char c : tag) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
-  for (size_t slot = Slot(hash, 0, tag.size());; slot = (slot + 1) & kSlotMask) {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (tag.size() >= 8 && tag.size() <= 16) {
+    head = WordAt<uint64_t>(tag.data());
+    tail = WordAt<uint64_t>(tag.data() + tag.size() - 8);
+  } else {
+    head = 0xCBF29CE484222325;
+    for (const char c : tag) head = (head ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  }
+  for (size_t slot = Slot(head, tail, tag.size());; slot = (slot + 1) & kSlotMask) {
     const uint16_t held = slots_[slot];
     if (held == 0) {
       Add(tag, slot);
@@ -42,12 +49,6 @@ void NamedAreas::NoteSlowly(std::string_view tag) {
 
 void NamedAreas::Add(std::string_view tag, size_t slot) {
   if (count_ == kCapacity) return;
-  Key& key = keys_[count_];
-  key.size = tag.size();
-  if (tag.size() >= 8 && tag.size() <= 16) {
-    key.head = WordAt<uint64_t>(tag.data());
-    key.tail = WordAt<uint64_t>(tag.data() + tag.size() - 8);
-  }
   Tag& added = tags_[count_++];
   added.size = static_cast<uint8_t>(tag.size());
   tag.copy(added.text.data(), tag.size());

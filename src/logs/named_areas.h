@@ -23,23 +23,14 @@ class NamedAreas {
   static constexpr size_t kLongestTag = 26;
 
   // Adds tag once; a tag longer than kLongestTag, or one more once kCapacity are held, is
-  // not kept. The usual tag, "(Area 12)", is looked for as two 8-byte words that overlap.
+  // not kept. The usual tag, "(Area 12)", is told by its number, the others by a hash.
   [[gnu::always_inline]] void Note(std::string_view tag) {
-    if (tag.size() < 8 || tag.size() > 16) [[unlikely]] {
-      NoteSlowly(tag);
-      return;
+    const int number = UsualAreaNumber(tag);
+    if (number >= 0) {
+      if (usualSeen_[static_cast<size_t>(number)]) return;
+      usualSeen_[static_cast<size_t>(number)] = true;
     }
-    const uint64_t head = WordAt<uint64_t>(tag.data());
-    const uint64_t tail = WordAt<uint64_t>(tag.data() + tag.size() - 8);
-    for (size_t slot = Slot(head, tail, tag.size());; slot = (slot + 1) & kSlotMask) {
-      const uint16_t held = slots_[slot];
-      if (held == 0) {
-        Add(tag, slot);
-        return;
-      }
-      const Key& key = keys_[held - 1];
-      if (key.head == head && key.tail == tail && key.size == tag.size()) return;
-    }
+    NoteByHash(tag);
   }
 
   bool Holds(std::string_view tag) const;
@@ -57,13 +48,6 @@ class NamedAreas {
     uint8_t size = 0;
     std::array<char, kLongestTag> text{};
   };
-  // A tag of 8 to 16 bytes as its first and last 8 bytes; of another size, only its size (its
-  // text is compared).
-  struct Key {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    size_t size = 0;
-  };
   static constexpr size_t kSlots = 2 * kCapacity;
   static constexpr size_t kSlotMask = kSlots - 1;
   static constexpr int kSlotShift = 64 - std::countr_zero(kSlots);
@@ -74,12 +58,29 @@ class NamedAreas {
     const uint64_t mixed = ((head ^ size) * 0x9E3779B97F4A7C15 + tail) * 0xC2B2AE3D27D4EB4F;
     return static_cast<size_t>(mixed >> kSlotShift);
   }
-  // Note for a tag of another size than 8 to 16 bytes.
-  void NoteSlowly(std::string_view tag);
+  // The areas "(Area 0)" to "(Area 999)": the number, or -1 for any other tag (one with a
+  // leading zero among them).
+  static constexpr size_t kUsualAreas = 1000;
+  [[gnu::always_inline]] static int UsualAreaNumber(std::string_view tag) {
+    const size_t size = tag.size();
+    if (size < 8 || size > 10 || tag[size - 1] != ')' || tag.compare(0, 6, "(Area ") != 0) {
+      return -1;
+    }
+    if (tag[6] == '0' && size > 8) return -1;
+    int number = 0;
+    for (size_t at = 6; at + 1 < size; ++at) {
+      const unsigned digit = static_cast<unsigned char>(tag[at]) - unsigned{'0'};
+      if (digit > 9) return -1;
+      number = number * 10 + static_cast<int>(digit);
+    }
+    return number;
+  }
+  // Adds tag once, found by its hash.
+  void NoteByHash(std::string_view tag);
   // Holds tag, not held yet, in slot (free) when there is room.
   void Add(std::string_view tag, size_t slot);
 
-  std::array<Key, kCapacity> keys_{};
+  std::array<bool, kUsualAreas> usualSeen_{};  // noted, or dropped with the set full
   std::array<Tag, kCapacity> tags_{};
   std::array<uint16_t, kSlots> slots_{};  // 1 + index into tags_, or 0 for a free slot
   size_t count_ = 0;
