@@ -121,19 +121,6 @@ int SetPermissionsOf(FileHandle file, const FileInfo& like) {
 
 bool IsOwnFile(const FileInfo& info) { return info.owner == ::geteuid(); }
 
-bool MayFollowLink(const std::filesystem::path& link) {
-  struct stat linkStatus;
-  struct stat directoryStatus;
-  const std::filesystem::path parent = link.parent_path();
-  if (::lstat(link.c_str(), &linkStatus) != 0 ||
-      ::stat(parent.empty() ? "." : parent.c_str(), &directoryStatus) != 0) {
-    return true;  // nothing to follow, or the open that follows fails by itself
-  }
-  const bool shared =
-      (directoryStatus.st_mode & S_ISVTX) != 0 && (directoryStatus.st_mode & S_IWOTH) != 0;
-  return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == directoryStatus.st_uid;
-}
-
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
 
 void StartWritingToDisk([[maybe_unused]] FileHandle file, [[maybe_unused]] std::uint64_t offset,

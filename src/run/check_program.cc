@@ -2,7 +2,6 @@
 // into a count, each phase tried even after another has failed.
 #include "run/check_program.h"
 
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -107,22 +106,13 @@ bool ReadTheConfiguration(Check& check) {
 }
 
 // The report's name on the host, or the failure that creating it would meet before anything is
-// written: a drive without a host directory, a directory that does not exist.
-std::string ReportOnHost(const Check& check, std::string_view reportPath) {
-  const std::string name = std::string(reportPath) + std::string(kReportExtension);
-  fs::path resolved;
-  try {
-    resolved = ResolveDosName(check.directory, name);
-  } catch (const UnmappedDrive& drive) {
-    throw RunFailure(kReportChannel, name, drive.what(), FileAction::Create);
-  }
-  std::error_code error;
-  const fs::path parent = resolved.parent_path().empty() ? fs::path(".") : resolved.parent_path();
-  if (!fs::is_directory(parent, error)) {
-    throw RunFailure(kReportChannel, name, platform::ErrorText(ENOENT), FileAction::Create,
-                     HostFileName(resolved));
-  }
-  return HostFileName(resolved);
+// written, found by the run's own steps (ChannelTable::CheckReplacement): a drive without a
+// host directory, a directory that does not exist or is where the report should be, a name too
+// long, a link the run would not follow, a report it may not write, a directory that takes no
+// new file.
+std::string ReportOnHost(Check& check, std::string_view reportPath) {
+  return check.channels.CheckReplacement(kReportChannel,
+                                         std::string(reportPath) + std::string(kReportExtension));
 }
 
 // The report looked for where a run would create it.

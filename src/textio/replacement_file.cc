@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "textio/file_lock.h"
 
@@ -68,29 +69,23 @@ NativeName NameStart(const fs::path& targetName) {
 
 // A leftover is removed only while this run holds its lock, so never while its own run lives,
 // and only when it is the run's user's: another account's file is not this run's to remove.
-void RemoveIfDead(const fs::path& leftover) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(leftover, error)) || error) return;
+void RemoveIfDead(const platform::FilePlace& place, const fs::path& leftover) {
   platform::FileHandle file = platform::kNoFile;
-  if (platform::OpenFile(leftover, platform::OpenMode::Read, file) != 0) return;
+  if (platform::OpenFileIn(place, leftover, platform::OpenMode::Read, file) != 0) return;
   bool locked = false;
   platform::FileInfo info;
   if (platform::FileInfoOf(file, info) == 0 && info.isRegular && info.links > 0 &&
       platform::IsOwnFile(info) && platform::TryLockFile(file, locked) == 0 && locked) {
-    fs::remove(leftover, error);
+    platform::RemoveIn(place, leftover);
   }
   platform::CloseFile(file);
 }
 
-void RemoveLeftovers(const fs::path& target) {
-  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path targetName = target.filename();
-  std::error_code error;
-  fs::directory_iterator entries(directory, error);
-  for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    if (ReplacementFile::IsTemporaryName(entries->path().filename(), targetName)) {
-      RemoveIfDead(entries->path());
-    }
+void RemoveLeftovers(const platform::FilePlace& place) {
+  std::vector<fs::path> names;
+  platform::NamesIn(place, names);
+  for (const fs::path& name : names) {
+    if (ReplacementFile::IsTemporaryName(name, place.name)) RemoveIfDead(place, name);
   }
 }
 
@@ -111,30 +106,32 @@ bool ReplacementFile::IsTemporaryName(const fs::path& name, const fs::path& targ
       [](auto unit) { return (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'f'); });
 }
 
-ReplacementFile::~ReplacementFile() { Discard(); }
+ReplacementFile::~ReplacementFile() {
+  Discard();
+  platform::ClosePlace(place_);
+}
 
-int ReplacementFile::Create(const fs::path& target, platform::FileHandle report,
-                            platform::FileHandle& writer) {
+int ReplacementFile::Create(platform::FilePlace place, platform::FileHandle& writer) {
   Discard();
   kept_.clear();
   copyOver_ = false;
-  report_ = report;
+  platform::ClosePlace(place_);
+  report_ = place.file;
+  place.file = platform::kNoFile;
+  place_ = std::move(place);
   platform::FileInfo previous;
   const bool replaces =
       report_ != platform::kNoFile && platform::FileInfoOf(report_, previous) == 0;
-  RemoveLeftovers(target);
-  target_ = target;
-  const fs::path directory = target.parent_path();
-  const NativeName start = NameStart(target.filename());
+  RemoveLeftovers(place_);
+  const NativeName start = NameStart(place_.name);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     fs::path name(start);
     name += RunToken() + std::string(kSuffix);
-    const fs::path path = directory / name;
     platform::FileHandle file = platform::kNoFile;
     // Until it has the old version's owner and bits, only this run's user may open it.
-    const int error = platform::OpenFile(
-        path, replaces ? platform::OpenMode::CreateNewPrivate : platform::OpenMode::CreateNew,
-        file);
+    const int error = platform::OpenFileIn(
+        place_, name,
+        replaces ? platform::OpenMode::CreateNewPrivate : platform::OpenMode::CreateNew, file);
     if (error == EEXIST) continue;
     if (error != 0) {
       CloseReport();
@@ -149,7 +146,8 @@ int ReplacementFile::Create(const fs::path& target, platform::FileHandle report,
       continue;
     }
     lock_ = file;
-    path_ = path;
+    name_ = name;
+    path_ = place_.directoryPath / name;
     if (const int duplicated = platform::DuplicateFile(lock_, writer)) {
       Discard();
       return duplicated;
@@ -198,7 +196,7 @@ int ReplacementFile::CopyOverReport() {
 int ReplacementFile::Commit() {
   if (lock_ == platform::kNoFile) return EBADF;
   int error = platform::SyncFile(lock_);
-  if (error == 0 && !copyOver_) error = platform::RenameOver(path_, target_);
+  if (error == 0 && !copyOver_) error = platform::RenameIn(place_, name_, place_.name);
   if (error != 0) {
     Discard();
     return error;
@@ -213,8 +211,7 @@ int ReplacementFile::Commit() {
       CloseReport();
       return copied;
     }
-    std::error_code ignored;
-    fs::remove(path_, ignored);
+    platform::RemoveIn(place_, name_);
   }
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;
@@ -231,8 +228,7 @@ void ReplacementFile::CloseReport() {
 void ReplacementFile::Discard() {
   CloseReport();
   if (lock_ == platform::kNoFile) return;
-  std::error_code ignored;
-  fs::remove(path_, ignored);
+  platform::RemoveIn(place_, name_);
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;
   path_.clear();

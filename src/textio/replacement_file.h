@@ -18,15 +18,15 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // First removes what runs that died left beside target: the files IsTemporaryName describes
-  // that belong to the user the run is and that no open file holds locked. Then creates a new
-  // one, once, exclusively and never through a link, and locks it until Commit or Discard.
-  // report is the target open for writing when it exists (kNoFile otherwise), which this takes
-  // over: the new file gets its owner and group where the system lets the run give them, and
-  // its permission bits. writer is a second handle on the new file, which the caller owns.
-  // Returns 0 or the <cerrno> code of the failure.
-  int Create(const std::filesystem::path& target, platform::FileHandle report,
-             platform::FileHandle& writer);
+  // First removes what runs that died left beside the report: the files IsTemporaryName
+  // describes that belong to the user the run is and that no open file holds locked. Then
+  // creates a new one, once, exclusively and never through a link, in the directory the place
+  // holds open, and locks it until Commit or Discard. place is the report's
+  // (platform::OpenByWalk), which this takes over with its handles: when place.file is open (the
+  // report exists), the new file gets its owner and group where the system lets the run give
+  // them, and its permission bits. writer is a second handle on the new file, which the caller
+  // owns. Returns 0 or the <cerrno> code of the failure.
+  int Create(platform::FilePlace place, platform::FileHandle& writer);
   // Once the writer has been closed: flushes the file to the disk and puts it in place. It is
   // renamed over the target, or, where the target's owner or group could not be given to it or
   // the target has more than one name, copied over the target's bytes and then removed, so
@@ -53,7 +53,8 @@ class ReplacementFile {
   int CopyOverReport();
   void CloseReport();
 
-  std::filesystem::path target_;
+  platform::FilePlace place_;  // the report's directory and name; its file is report_
+  std::filesystem::path name_;  // the temporary file's, in that directory
   std::filesystem::path path_;
   std::filesystem::path kept_;
   platform::FileHandle lock_ = platform::kNoFile;    // the creating handle, which holds the lock
