@@ -164,16 +164,30 @@ int LockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX, locked)
 
 int TryLockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX | LOCK_NB, locked); }
 
-int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
-  // The new name is on the disk once the directory that holds it is.
-  const std::filesystem::path parent = to.parent_path();
+namespace {
+
+// A change of a directory's names is on the disk once the directory is.
+void SyncDirectoryOf(const std::filesystem::path& name) {
+  const std::filesystem::path parent = name.parent_path();
   const int directory =
       ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);
   }
+}
+
+}  // namespace
+
+int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
+  SyncDirectoryOf(to);
+  return 0;
+}
+
+int RemoveName(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return errno;
+  SyncDirectoryOf(path);
   return 0;
 }
 

@@ -330,6 +330,11 @@ int RenameOver(const std::filesystem::path& from, const std::filesystem::path& t
   }
 }
 
+// NTFS writes its names through its journal: the removal needs no flush of its own.
+int RemoveName(const std::filesystem::path& path) {
+  return DeleteFileW(path.c_str()) ? 0 : FromWindowsError(GetLastError());
+}
+
 // Pipes and consoles are read and written as they always were, waiting in the call.
 int UseWithoutWaiting(FileHandle /*file*/) { return 0; }
 

@@ -18,6 +18,7 @@
 #include "run/outcome_lines.h"
 #include "textio/channel_table.h"
 #include "textio/dos_name.h"
+#include "textio/replacement_file.h"
 
 namespace kestra {
 
@@ -69,6 +70,16 @@ std::string ReportOnHost(const Check& check, std::string_view reportPath) {
   return HostFileName(resolved);
 }
 
+// A line for each copy over the report that a run which died left unfinished: the next run
+// finishes it before anything else.
+void NoteUnfinishedCopies(Check& check, std::string_view reportPath) {
+  const std::string name = std::string(reportPath) + std::string(kReportExtension);
+  const fs::path resolved = ResolveDosName(check.directory, name);
+  for (const fs::path& copy : ReplacementFile::UnfinishedCopies(resolved)) {
+    check.Line("Unfinished copy", HostFileName(copy) + ", which a run copies over the report first");
+  }
+}
+
 // Opens each log of the run's slot iteration and closes it again, as far as the first that
 // cannot be opened.
 void LookForLogs(Check& check, const Configuration& configuration, std::string& extension) {
@@ -111,6 +122,7 @@ CheckOutcome CheckRun(const fs::path& directory) {
     try {
       RefuseReportOverRunFiles(check.channels, configuration);
       check.Line("Report", ReportOnHost(check, configuration.reportPath));
+      NoteUnfinishedCopies(check, configuration.reportPath);
     } catch (const RunFailure& refused) {
       check.Line("Report",
                  configuration.reportPath + std::string(kReportExtension) + " cannot be written");

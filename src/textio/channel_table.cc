@@ -167,6 +167,13 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   auto replacement = std::make_unique<ReplacementFile>();
   platform::FileHandle file = platform::kNoFile;
   if (const int error = replacement->Create(target, report, file)) {
+    // An unfinished copy of a run that died, failing again, names the file that holds it whole.
+    if (!replacement->kept().empty()) {
+      throw RunFailure(channel, path,
+                       platform::ErrorText(error) + "; the whole new file is kept in '" +
+                           HostFileName(replacement->kept()) + "'",
+                       FileAction::Write, hostName);
+    }
     // A missing directory is told as before, by the report's name; a directory that is there
     // but takes no new file is named itself, as the report may well be writable.
     if (error == ENOENT) {
