@@ -170,7 +170,9 @@ bool ReplacementFile::IsCompleteName(const fs::path& name, const fs::path& targe
 std::vector<fs::path> ReplacementFile::UnfinishedCopies(const fs::path& target) {
   std::vector<fs::path> unfinished;
   std::error_code error;
-  const fs::path real = fs::canonical(target, error);
+  // Beside the file the links lead to, named as the target is when it is no link.
+  const fs::path real =
+      fs::is_symlink(fs::symlink_status(target, error)) ? fs::canonical(target, error) : target;
   if (error || !fs::is_regular_file(fs::status(real, error)) || error) return unfinished;
   platform::FileHandle report = platform::kNoFile;
   if (platform::OpenFile(real, platform::OpenMode::Read, report) != 0) return unfinished;
