@@ -1,7 +1,9 @@
 // The copy of a finished report over one with a second name: over a longer earlier report, a
 // run killed during the copy and the next run (one that fails) finishing it, --check naming an
 // unfinished copy, and complete files that another account planted or that name other files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +189,24 @@ TEST(CopyInPlace, AnUntrustedCompleteFileIsNeverCopied) {
     EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport) << c.name;
     EXPECT_EQ(bbs.Names(), before) << c.name;
   }
+}
+
+// The complete file of a copy that a running kestra still makes (it holds the file locked) is
+// left to that run.
+TEST(CopyInPlace, ACompleteFileARunHoldsIsLeftToIt) {
+  BbsDirectory bbs;
+  bbs.Write("KESTRA.EXC", "9\r\n");
+  bbs.Write("KESTRA.DAT", "NEWUP\r\n001\r\n");  // and no ACTIVITY.001
+  WriteReportWithTwoNames(bbs);
+  const std::string complete = CompleteName(bbs, "00000000000a");
+  bbs.Write(complete, "the report another run copies\r\n");
+  const int held = open((bbs.path() / complete).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(bbs.Run().exitStatus, 1);
+  close(held);
+  EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport);
+  EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{complete});
 }
 
 }  // namespace
