@@ -156,6 +156,7 @@ std::vector<fs::path> CompleteFilesOf(const fs::path& target, uint64_t file) {
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> paths;
+  paths.reserve(found.size());
   for (auto& entry : found) paths.push_back(std::move(entry.second));
   return paths;
 }
