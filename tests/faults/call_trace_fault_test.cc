@@ -79,7 +79,7 @@ TEST(CallTrace, TheTemporaryFileIsPrivateFromItsCreation) {
   ProcessResult result;
   const std::vector<Call> calls = TracedRun(bbs, result);
   umask(mask);
-  if (calls.empty()) GTEST_SKIP() << "the tracing library was not loaded";
+  ASSERT_FALSE(calls.empty()) << "the tracing library was not loaded";
   EXPECT_EQ(result.exitStatus, 0);
   const size_t created = Find(calls, "create", [](const auto& names) {
     return IsTemporary(names[0]);
@@ -103,7 +103,7 @@ TEST(CallTrace, TheNewReportIsFlushedBeforeItIsPutInPlace) {
     if (secondName) fs::create_hard_link(bbs.path() / "NEWUP.BBS", bbs.path() / "TODAY.BBS");
     ProcessResult result;
     const std::vector<Call> calls = TracedRun(bbs, result);
-    if (calls.empty()) GTEST_SKIP() << "the tracing library was not loaded";
+    ASSERT_FALSE(calls.empty()) << "the tracing library was not loaded";
     EXPECT_EQ(result.exitStatus, 0) << secondName;
     EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()),
               "");
