@@ -123,7 +123,8 @@ int TryLockFile(FileHandle file, bool& locked);
 // ErrorText there is "another process is using the file".
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 inline constexpr std::chrono::seconds kInUsePatience{30};
-// Removes the name of a file (open or not); the removal is on the disk when it returns.
+// Removes the name of a file, open or not (on Windows an open file's name goes at its last
+// close); the removal is on the disk when it returns.
 int RemoveName(const std::filesystem::path& path);
 
 // Files that are not on a disk (pipes, terminals, devices) can keep a read or write waiting for

@@ -53,16 +53,17 @@ TEST(PlatformTest, RenameOverFromAMissingFileLeavesTheTarget) {
   EXPECT_EQ(ErrorText(ENOENT), "No such file or directory");
 }
 
-// A finished copy's file is removed while its run still holds it open and locked.
+// A finished copy's file is removed while its run still holds it open and locked; the name
+// is gone once that run lets go of it (at once on POSIX).
 TEST(PlatformTest, RemoveNameOfAnOpenFile) {
   ScratchDirectory dir;
   dir.Write("NEWUP.DONE", "new report\r\n");
   FileHandle file = kNoFile;
   ASSERT_EQ(OpenFile(dir.path() / "NEWUP.DONE", OpenMode::Read, file), 0);
   EXPECT_EQ(RemoveName(dir.path() / "NEWUP.DONE"), 0);
+  CloseFile(file);
   EXPECT_FALSE(dir.Exists("NEWUP.DONE"));
   EXPECT_EQ(RemoveName(dir.path() / "NEWUP.DONE"), ENOENT);
-  CloseFile(file);
 }
 
 TEST(PlatformTest, OpenFileReportsMissingFilesAndDirectories) {
