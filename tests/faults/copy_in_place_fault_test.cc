@@ -3,14 +3,16 @@
 // unfinished copy, and complete files that another account planted or that name other files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,32 @@ TEST(CopyInPlace, OverALongerEarlierReport) {
   EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{});
 }
 
+// Whether two files hold the same bytes, read a block at a time.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  std::vector<char> one(1 << 20);
+  std::vector<char> other(1 << 20);
+  while (first && second) {
+    first.read(one.data(), static_cast<std::streamsize>(one.size()));
+    second.read(other.data(), static_cast<std::streamsize>(other.size()));
+    if (first.gcount() != second.gcount() ||
+        !std::equal(one.begin(), one.begin() + first.gcount(), other.begin())) {
+      return false;
+    }
+  }
+  return first.eof() && second.eof();
+}
+
+// The last bytes of a file.
+std::string TailOf(const fs::path& path, size_t size) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  file.seekg(-static_cast<std::streamoff>(size), std::ios::end);
+  std::string tail(size, '\0');
+  file.read(tail.data(), static_cast<std::streamsize>(size));
+  return tail;
+}
+
 // SIGKILL while the finished report is copied over the earlier one: the report is torn, but
 // its whole new version is kept under its complete name, which --check names; the next run,
 // though it fails, first finishes the copy, so both names hold the whole new report.
@@ -79,11 +107,11 @@ TEST(CopyInPlace, AKilledCopyIsFinishedByTheNextRunEvenOneThatFails) {
   BbsDirectory bbs;
   bbs.WriteConfiguration("001");
   {
-    std::string log = "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n";
-    const std::string line = LogUploadLine("GAMES12.ZIP", 3) + "\r\n";
-    log.reserve(line.size() * kManyUploads + 100);
-    for (int i = 0; i < kManyUploads; ++i) log += line;
-    bbs.Write("ACTIVITY.001", log);
+    std::ofstream log(bbs.path() / "ACTIVITY.001", std::ios::binary);
+    log << "08:14 JANE DOE [ANYTOWN, USA] 12/23/26\r\n";
+    std::string lines;
+    for (int i = 0; i < 10000; ++i) lines += LogUploadLine("GAMES12.ZIP", 3) + "\r\n";
+    for (int i = 0; i < kManyUploads / 10000; ++i) log << lines;
   }
   bbs.Write("KESTRA.ERR", kEarlierEntries);
   WriteReportWithTwoNames(bbs);
@@ -101,9 +129,11 @@ TEST(CopyInPlace, AKilledCopyIsFinishedByTheNextRunEvenOneThatFails) {
   const Names complete = CompleteFiles(bbs);
   ASSERT_EQ(complete.size(), 1u) << "killed after the copy was finished";
   EXPECT_EQ(complete[0], CompleteName(bbs, complete[0].substr(17, 12)));
-  const std::string whole = bbs.Read(complete[0]);
-  ASSERT_TRUE(whole.ends_with("@PAUSE@\r\n"));
-  EXPECT_NE(bbs.Read("NEWUP.BBS"), whole);
+  EXPECT_EQ(TailOf(bbs.path() / complete[0], 9), "@PAUSE@\r\n");
+  EXPECT_FALSE(SameBytes(bbs.path() / "NEWUP.BBS", bbs.path() / complete[0]));
+  testing::ScratchDirectory aside;
+  const fs::path whole = aside.path() / "whole";
+  fs::copy_file(bbs.path() / complete[0], whole);
 
   const std::string logLine =
       "Log 1: ACTIVITY.001, " + std::to_string(fs::file_size(bbs.path() / "ACTIVITY.001")) +
@@ -122,8 +152,8 @@ TEST(CopyInPlace, AKilledCopyIsFinishedByTheNextRunEvenOneThatFails) {
   EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
                              "KESTRA could not find ACTIVITY.002", bbs.clock()),
             "");
-  EXPECT_TRUE(bbs.Read("NEWUP.BBS") == whole) << "the report is not the whole new one";
-  EXPECT_TRUE(bbs.Read("display/TODAY.BBS") == whole);
+  EXPECT_TRUE(SameBytes(bbs.path() / "NEWUP.BBS", whole)) << "the report is not the whole new one";
+  EXPECT_TRUE(SameBytes(bbs.path() / "display" / "TODAY.BBS", whole));
   EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{});
 }
 
