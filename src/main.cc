@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const kestra::ScanPathChoice scan =
       kestra::ChooseScanPath(std::getenv(kestra::kScanPathVariable));
   if (!scan.refusal.empty()) {
-    Print(stderr, "kestra: " + scan.refusal + "\n");
+    Print(stderr, "kestra: " + kestra::EscapeControlBytes(scan.refusal) + "\n");
     return kRefusedSetting;
   }
   if (request == kestra::CommandRequest::Version) {

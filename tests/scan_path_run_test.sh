@@ -61,6 +61,12 @@ status=0
 [ "$status" = 2 ] || fail "a name that is no path: exit status $status"
 [ "$(cat "$work/err.txt")" = "kestra: KESTRA_SCAN_PATH=AVX2: not a scan path (line, portable, avx2 or avx512)" ] ||
   fail "a name that is no path: $(cat "$work/err.txt")"
+# A name with control bytes is shown with them as \xHH, as every other message shows them.
+status=0
+(cd line && KESTRA_SCAN_PATH=$'x\e]2;T\a' "$kestra" --version > /dev/null 2> "$work/err.txt") || status=$?
+[ "$status" = 2 ] || fail "a name with control bytes: exit status $status"
+[ "$(cat "$work/err.txt")" = 'kestra: KESTRA_SCAN_PATH=x\x1B]2;T\x07: not a scan path (line, portable, avx2 or avx512)' ] ||
+  fail "a name with control bytes: $(cat -v "$work/err.txt")"
 [ "$(cd line && "$kestra" --version | sed -n 2p)" != "scan: portable" ] ||
   fail "the portable path is not the fastest anywhere"
 echo "scan paths: the same report on$runs"

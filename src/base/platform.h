@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/local_time.h"
 
@@ -101,10 +102,60 @@ int SetOwnerOf(FileHandle file, const FileInfo& like);
 int SetPermissionsOf(FileHandle file, const FileInfo& like);
 // True when the file belongs to the user the process runs as (always on Windows).
 bool IsOwnFile(const FileInfo& info);
-// Whether the kernel follows the symbolic link at link when fs.protected_symlinks is on: not
-// when the directory holding it is sticky and others may write to it, unless the link belongs
-// to the user the process runs as or to the directory's owner. Always on Windows.
-bool MayFollowLink(const std::filesystem::path& link);
+
+// Where a file the run writes is: the directory that holds it, held open, its name there, and
+// the file, opened once. What is decided about the file is decided on that handle, and what is
+// made beside it (a temporary file, a rename) is made in that directory, never by the path again.
+struct FilePlace {
+  FileHandle directory = kNoFile;       // kNoFile on Windows, and for a file of standsForOpenFile
+  std::filesystem::path directoryPath;  // as reached, for messages (and the path used on Windows)
+  std::filesystem::path name;           // in the directory; never a symbolic link when opened
+  FileHandle file = kNoFile;            // what is at the name, kNoFile when nothing is
+  // Reached through a link of /proc, which stands for an open file (/dev/stdout), not a name:
+  // there is no directory, and the file is written where it is.
+  bool standsForOpenFile = false;
+};
+
+// How OpenByWalk opens the last name.
+enum class WalkOpen {
+  ExistingForWriting,  // for writing when there is a file; nothing is created
+  Write,               // for writing, created when missing; not shortened
+  ReadWrite,           // for reading and writing, created when missing; not shortened
+  // as ExistingForWriting for a plain file; anything else (a pipe, a device) is opened only to
+  // be looked at (O_PATH), never for writing, so that nothing at its other end notices
+  Look,
+};
+
+// Walks path name by name from the process's directory (or the root for a full path): each
+// name is opened from the directory before it without following it, each symbolic link met is
+// read and its text walked in its place, so a name another account swaps in between a look and
+// an open is never followed. Up to 40 links, then ELOOP. A link is followed only where the
+// kernel's rule of fs.protected_symlinks would follow it, whatever the host sets: not in a
+// sticky directory that others may write to unless it belongs to the user the process runs as
+// or to the directory's owner; this holds for the directories of the path as for its last name
+// and for every link of a chain. The first link refused is named in refused (as reached) and
+// the result is EACCES. Any other failure names in reached the path as reached. On Windows,
+// where links need privileges and the rule does not apply, the path is opened as it is.
+int OpenByWalk(const std::filesystem::path& path, WalkOpen how, FilePlace& place,
+               std::filesystem::path& reached, std::filesystem::path& refused);
+// Closes the place's handles.
+void ClosePlace(FilePlace& place);
+// Opens name in the place's directory without following a link: Read, CreateNew or
+// CreateNewPrivate.
+int OpenFileIn(const FilePlace& place, const std::filesystem::path& name, OpenMode mode,
+               FileHandle& file);
+// RenameOver within the place's directory.
+int RenameIn(const FilePlace& place, const std::filesystem::path& from,
+             const std::filesystem::path& to);
+int RemoveIn(const FilePlace& place, const std::filesystem::path& name);
+// RemoveIn, the removal on the disk when it returns. The name of a file open elsewhere goes at
+// once on POSIX, at its last close on Windows.
+int RemoveOnDiskIn(const FilePlace& place, const std::filesystem::path& name);
+// Adds the names in the place's directory.
+int NamesIn(const FilePlace& place, std::vector<std::filesystem::path>& names);
+// 0 when the user may make a new file in the place's directory, as far as that is known
+// without making one, otherwise the <cerrno> code (EACCES, EROFS).
+int MayCreateIn(const FilePlace& place);
 // Waits until what was written is on the disk (fsync, FlushFileBuffers).
 int SyncFile(FileHandle file);
 // Asks the system to start putting the size bytes written from offset on onto the disk, without
@@ -123,9 +174,6 @@ int TryLockFile(FileHandle file, bool& locked);
 // ErrorText there is "another process is using the file".
 int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 inline constexpr std::chrono::seconds kInUsePatience{30};
-// Removes the name of a file, open or not (on Windows an open file's name goes at its last
-// close); the removal is on the disk when it returns.
-int RemoveName(const std::filesystem::path& path);
 
 // Files that are not on a disk (pipes, terminals, devices) can keep a read or write waiting for
 // as long as the other end likes. UseWithoutWaiting makes reads and writes of such a file fail

@@ -121,19 +121,6 @@ int SetPermissionsOf(FileHandle file, const FileInfo& like) {
 
 bool IsOwnFile(const FileInfo& info) { return info.owner == ::geteuid(); }
 
-bool MayFollowLink(const std::filesystem::path& link) {
-  struct stat linkStatus;
-  struct stat directoryStatus;
-  const std::filesystem::path parent = link.parent_path();
-  if (::lstat(link.c_str(), &linkStatus) != 0 ||
-      ::stat(parent.empty() ? "." : parent.c_str(), &directoryStatus) != 0) {
-    return true;  // nothing to follow, or the open that follows fails by itself
-  }
-  const bool shared =
-      (directoryStatus.st_mode & S_ISVTX) != 0 && (directoryStatus.st_mode & S_IWOTH) != 0;
-  return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == directoryStatus.st_uid;
-}
-
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
 
 void StartWritingToDisk([[maybe_unused]] FileHandle file, [[maybe_unused]] std::uint64_t offset,
@@ -164,30 +151,16 @@ int LockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX, locked)
 
 int TryLockFile(FileHandle file, bool& locked) { return Lock(file, LOCK_EX | LOCK_NB, locked); }
 
-namespace {
-
-// A change of a directory's names is on the disk once the directory is.
-void SyncDirectoryOf(const std::filesystem::path& name) {
-  const std::filesystem::path parent = name.parent_path();
+int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
+  // The new name is on the disk once the directory that holds it is.
+  const std::filesystem::path parent = to.parent_path();
   const int directory =
       ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);
   }
-}
-
-}  // namespace
-
-int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
-  SyncDirectoryOf(to);
-  return 0;
-}
-
-int RemoveName(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) != 0) return errno;
-  SyncDirectoryOf(path);
   return 0;
 }
 

@@ -2,10 +2,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "base/platform.h"
@@ -60,6 +63,55 @@ TEST(PlatformPosixTest, TheLockKeepsOutOtherLockers) {
   EXPECT_EQ(CloseFile(file), 0);
   EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the lock outlived its file";
   ::close(other);
+}
+
+// The walk follows links by their text, name by name, as the kernel would where the rule lets
+// it: through directories, along chains, up with "..", and stops where the kernel stops.
+TEST(PlatformPosixTest, TheWalkFollowsLinksByTheirText) {
+  ScratchDirectory dir;
+  const std::filesystem::path& at = dir.path();
+  std::filesystem::create_directories(at / "d" / "e");
+  dir.Write("d/e/REPORT.BBS", "report");
+  std::filesystem::create_symlink("d/", at / "slash");
+  std::filesystem::create_symlink("slash/e/../e/REPORT.BBS", at / "first");
+  std::filesystem::create_symlink("first", at / "chain");
+  std::filesystem::create_symlink("loop2", at / "loop1");
+  std::filesystem::create_symlink("loop1", at / "loop2");
+  static const struct {
+    const char* path;
+    WalkOpen how;
+    int error;
+    const char* place;  // the directory and name reached, relative to the scratch directory
+    bool file;          // a file opened there
+  } cases[] = {
+      {"chain", WalkOpen::ExistingForWriting, 0, "d/e/../e/REPORT.BBS", true},
+      {"slash/e/REPORT.BBS", WalkOpen::Look, 0, "d/e/REPORT.BBS", true},
+      {"slash/e/NEW.BBS", WalkOpen::ExistingForWriting, 0, "d/e/NEW.BBS", false},
+      {"loop1", WalkOpen::ExistingForWriting, ELOOP, "loop1", false},
+      {"d/e/REPORT.BBS/x", WalkOpen::ExistingForWriting, ENOTDIR, "d/e/REPORT.BBS/x", false},
+      {"d/missing/NEW.BBS", WalkOpen::Write, ENOENT, "d/missing/NEW.BBS", false},
+      {"d/e", WalkOpen::ExistingForWriting, EISDIR, "d/e", false},
+  };
+  for (const auto& c : cases) {
+    FilePlace place;
+    std::filesystem::path reached;
+    std::filesystem::path refused;
+    EXPECT_EQ(OpenByWalk(at / c.path, c.how, place, reached, refused), c.error) << c.path;
+    EXPECT_TRUE(refused.empty()) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(place.directoryPath / place.name, at / c.place) << c.path;
+      EXPECT_EQ(place.file != kNoFile, c.file) << c.path;
+      FileInfo info;
+      struct stat report = {};
+      if (c.file && FileInfoOf(place.file, info) == 0 &&
+          ::stat((at / "d/e/REPORT.BBS").c_str(), &report) == 0) {
+        EXPECT_EQ(info.identity.file, static_cast<std::uint64_t>(report.st_ino)) << c.path;
+      }
+    } else if (c.error != ELOOP) {
+      EXPECT_EQ(reached, at / c.place) << c.path;
+    }
+    ClosePlace(place);
+  }
 }
 
 std::sig_atomic_t volatile stopReceived = 0;

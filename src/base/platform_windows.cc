@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/console_control.h"
 #include "base/platform.h"
@@ -274,7 +276,61 @@ int SetPermissionsOf(FileHandle /*file*/, const FileInfo& /*like*/) { return 0; 
 
 bool IsOwnFile(const FileInfo& /*info*/) { return true; }
 
-bool MayFollowLink(const std::filesystem::path& /*link*/) { return true; }
+// Links need privileges on Windows: the rule for links does not apply, and the path is opened as
+// it is.
+int OpenByWalk(const std::filesystem::path& path, WalkOpen how, FilePlace& place,
+               std::filesystem::path& reached, std::filesystem::path& /*refused*/) {
+  place.directoryPath = path.parent_path();
+  place.name = path.filename();
+  std::error_code missing;
+  const bool there = std::filesystem::exists(path, missing);
+  if (!there && (how == WalkOpen::ExistingForWriting || how == WalkOpen::Look)) return 0;
+  const OpenMode mode = how == WalkOpen::ReadWrite ? OpenMode::ReadWrite : OpenMode::Write;
+  if (const int error = OpenFile(path, mode, place.file)) {
+    reached = path;
+    return error;
+  }
+  return 0;
+}
+
+void ClosePlace(FilePlace& place) {
+  if (place.file != kNoFile) CloseFile(place.file);
+  place = FilePlace{};
+}
+
+int OpenFileIn(const FilePlace& place, const std::filesystem::path& name, OpenMode mode,
+               FileHandle& file) {
+  return OpenFile(place.directoryPath / name, mode, file);
+}
+
+int RenameIn(const FilePlace& place, const std::filesystem::path& from,
+             const std::filesystem::path& to) {
+  return RenameOver(place.directoryPath / from, place.directoryPath / to);
+}
+
+int RemoveIn(const FilePlace& place, const std::filesystem::path& name) {
+  return ResultOf(DeleteFileW((place.directoryPath / name).c_str()));
+}
+
+// NTFS writes its names through its journal: the removal needs no flush of its own.
+int RemoveOnDiskIn(const FilePlace& place, const std::filesystem::path& name) {
+  return RemoveIn(place, name);
+}
+
+int NamesIn(const FilePlace& place, std::vector<std::filesystem::path>& names) {
+  std::error_code error;
+  const std::filesystem::path directory =
+      place.directoryPath.empty() ? std::filesystem::path(".") : place.directoryPath;
+  std::filesystem::directory_iterator entries(directory, error);
+  for (const std::filesystem::directory_iterator end; !error && entries != end;
+       entries.increment(error)) {
+    names.push_back(entries->path().filename());
+  }
+  return error ? EIO : 0;
+}
+
+// Whether a directory takes a new file is known there only by making one.
+int MayCreateIn(const FilePlace& /*place*/) { return 0; }
 
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
@@ -328,11 +384,6 @@ int RenameOver(const std::filesystem::path& from, const std::filesystem::path& t
     Sleep(pause);
     pause = std::min<DWORD>(pause * 2, 500);
   }
-}
-
-// NTFS writes its names through its journal: the removal needs no flush of its own.
-int RemoveName(const std::filesystem::path& path) {
-  return DeleteFileW(path.c_str()) ? 0 : FromWindowsError(GetLastError());
 }
 
 // Pipes and consoles are read and written as they always were, waiting in the call.

@@ -1,10 +1,10 @@
 // The check: the run's reading phases, with the report and the logs only looked for.
 #include "run/check_program.h"
 
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/file_names.h"
 #include "base/platform.h"
@@ -18,7 +18,6 @@
 #include "run/outcome_lines.h"
 #include "textio/channel_table.h"
 #include "textio/dos_name.h"
-#include "textio/replacement_file.h"
 
 namespace kestra {
 
@@ -52,32 +51,14 @@ std::string LeftOut(const ExclusionTable& table) {
 }
 
 // The report's name on the host, or the failure that creating it would meet before anything is
-// written: a drive without a host directory, a directory that does not exist.
-std::string ReportOnHost(const Check& check, std::string_view reportPath) {
-  const std::string name = std::string(reportPath) + std::string(kReportExtension);
-  fs::path resolved;
-  try {
-    resolved = ResolveDosName(check.directory, name);
-  } catch (const UnmappedDrive& drive) {
-    throw RunFailure(kReportChannel, name, drive.what(), FileAction::Create);
-  }
-  std::error_code error;
-  const fs::path parent = resolved.parent_path().empty() ? fs::path(".") : resolved.parent_path();
-  if (!fs::is_directory(parent, error)) {
-    throw RunFailure(kReportChannel, name, platform::ErrorText(ENOENT), FileAction::Create,
-                     HostFileName(resolved));
-  }
-  return HostFileName(resolved);
-}
-
-// A line for each copy over the report that a run which died left unfinished: the next run
-// finishes it before anything else.
-void NoteUnfinishedCopies(Check& check, std::string_view reportPath) {
-  const std::string name = std::string(reportPath) + std::string(kReportExtension);
-  const fs::path resolved = ResolveDosName(check.directory, name);
-  for (const fs::path& copy : ReplacementFile::UnfinishedCopies(resolved)) {
-    check.Line("Unfinished copy", HostFileName(copy) + ", which a run copies over the report first");
-  }
+// written, found by the run's own steps (ChannelTable::CheckReplacement): a drive without a
+// host directory, a directory that does not exist or is where the report should be, a name too
+// long, a link the run would not follow, a report it may not write, a directory that takes no
+// new file.
+std::string ReportOnHost(Check& check, std::string_view reportPath,
+                         std::vector<std::string>& unfinishedCopies) {
+  return check.channels.CheckReplacement(
+      kReportChannel, std::string(reportPath) + std::string(kReportExtension), unfinishedCopies);
 }
 
 // Opens each log of the run's slot iteration and closes it again, as far as the first that
@@ -121,8 +102,12 @@ CheckOutcome CheckRun(const fs::path& directory) {
         ReadConfiguration(check.channels, check.screen, check.armedExit, check.warnings);
     try {
       RefuseReportOverRunFiles(check.channels, configuration);
-      check.Line("Report", ReportOnHost(check, configuration.reportPath));
-      NoteUnfinishedCopies(check, configuration.reportPath);
+      std::vector<std::string> unfinishedCopies;
+      check.Line("Report", ReportOnHost(check, configuration.reportPath, unfinishedCopies));
+      // Each one a run copies over the report before anything else.
+      for (const std::string& copy : unfinishedCopies) {
+        check.Line("Unfinished copy", copy + ", which a run copies over the report first");
+      }
     } catch (const RunFailure& refused) {
       check.Line("Report",
                  configuration.reportPath + std::string(kReportExtension) + " cannot be written");

@@ -11,7 +11,6 @@
 #include "base/run_failure.h"
 #include "textio/dos_name.h"
 #include "textio/file_lock.h"
-#include "textio/link_target.h"
 #include "textio/same_file.h"
 
 namespace kestra {
@@ -27,13 +26,6 @@ constexpr std::string_view kRefusedLink =
     "a symbolic link of another account in a sticky directory that others may write to, not "
     "followed";
 constexpr std::string_view kReservedName = "a device name on Windows, not a file";
-
-// The <cerrno> code of a failure the file system library reported.
-int ErrnoOf(const std::error_code& error) {
-  if (!error) return 0;
-  const std::error_condition condition = error.default_error_condition();
-  return condition.category() == std::generic_category() ? condition.value() : EIO;
-}
 
 }  // namespace
 
@@ -78,6 +70,12 @@ platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
   if (const int error = platform::OpenFile(resolved, mode, file)) {
     throw RunFailure(channel, path, platform::ErrorText(error), action, hostName);
   }
+  Claim(channel, path, file, action, hostName);
+  return file;
+}
+
+void ChannelTable::Claim(int channel, const std::string& path, platform::FileHandle file,
+                         FileAction action, const std::string& hostName) {
   platform::FileInfo info;
   std::optional<std::string> refusal;
   if (const int error = platform::FileInfoOf(file, info)) {
@@ -96,7 +94,6 @@ platform::FileHandle ChannelTable::OpenFile(int channel, std::string_view name,
     throw RunFailure(channel, path, *refusal, action, hostName);
   }
   At(channel).identity = info.identity;
-  return file;
 }
 
 FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
@@ -108,65 +105,116 @@ FieldReader& ChannelTable::OpenForInput(int channel, std::string_view name) {
   return *slot.reader;
 }
 
+platform::FilePlace ChannelTable::Reach(int channel, std::string_view name,
+                                        const std::filesystem::path& resolved,
+                                        platform::WalkOpen how, FileAction action) {
+  const std::string path(name);
+  // Opening a named pipe waits for its other end: the screen shows the latest state first.
+  std::error_code notThere;
+  if (watcher_ && how != platform::WalkOpen::Look &&
+      std::filesystem::is_fifo(std::filesystem::status(resolved, notThere))) {
+    watcher_(FileWait::Waiting);
+  }
+  platform::FilePlace place;
+  std::filesystem::path reached = resolved;
+  std::filesystem::path refused;
+  const int error = platform::OpenByWalk(resolved, how, place, reached, refused);
+  if (!refused.empty()) {
+    throw RunFailure(channel, path, kRefusedLink, action, HostFileName(refused));
+  }
+  if (error != 0) {
+    throw RunFailure(channel, path, platform::ErrorText(error), action, HostFileName(reached));
+  }
+  return place;
+}
+
+std::filesystem::path ChannelTable::ResolveForReplacement(int channel, std::string_view name) {
+  std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
+  if constexpr (platform::kFileNamesIgnoreCase) {
+    if (IsReservedDeviceName(platform::DosNameOfPath(resolved.filename()))) {
+      throw RunFailure(channel, name, kReservedName, FileAction::Create, HostFileName(resolved));
+    }
+  }
+  return resolved;
+}
+
+namespace {
+
+// A directory that is there but takes no new file is named itself, as the report may well be
+// writable; a missing one is told by the report's name.
+RunFailure CreationFailure(int channel, std::string_view name, int error,
+                           const platform::FilePlace& place) {
+  if (error == ENOENT) {
+    return RunFailure(channel, name, platform::ErrorText(error), FileAction::Create,
+                      HostFileName(place.directoryPath / place.name));
+  }
+  const std::filesystem::path directory =
+      place.directoryPath.empty() ? std::filesystem::path(".") : place.directoryPath;
+  return RunFailure(channel, name, platform::ErrorText(error), FileAction::CreateIn,
+                    HostFileName(directory));
+}
+
+// A pipe or a device cannot be replaced, nor can a file that a link of /proc stands for
+// (/dev/stdout): they are written where they are.
+bool WrittenInPlace(const platform::FilePlace& place) {
+  platform::FileInfo info;
+  return place.file != platform::kNoFile &&
+         (place.standsForOpenFile ||
+          (platform::FileInfoOf(place.file, info) == 0 && !info.isRegular));
+}
+
+}  // namespace
+
 LineWriter& ChannelTable::OpenForOutput(int channel, std::string_view name) {
-  std::string path;
-  const platform::FileHandle file =
-      OpenFile(channel, name, platform::OpenMode::Write, FileAction::Create, path);
+  const std::string path(name);
+  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
+  platform::FilePlace place =
+      Reach(channel, name, resolved, platform::WalkOpen::Write, FileAction::Create);
+  return WriteInPlace(channel, path, HostFileName(resolved), place);
+}
+
+LineWriter& ChannelTable::WriteInPlace(int channel, const std::string& path,
+                                       const std::string& hostName, platform::FilePlace& place) {
+  const platform::FileHandle file = place.file;
+  place.file = platform::kNoFile;
+  platform::ClosePlace(place);
+  Claim(channel, path, file, FileAction::Create, hostName);
   // A character device such as /dev/null cannot be shortened and needs not be.
   platform::FileInfo info;
   if (platform::FileInfoOf(file, info) == 0 && info.isRegular) {
     if (const int error = platform::TruncateFile(file, 0)) {
       platform::CloseFile(file);
-      throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create);
+      throw RunFailure(channel, hostName, platform::ErrorText(error), FileAction::Create);
     }
   }
   Channel& slot = At(channel);
-  slot.writer = std::make_unique<LineWriter>(file, path, channel, &watcher_);
+  slot.writer = std::make_unique<LineWriter>(file, hostName, channel, &watcher_);
   return *slot.writer;
 }
 
 LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name) {
-  namespace fs = std::filesystem;
   const std::string path(name);
-  const fs::path resolved = ResolveForFreeChannel(channel, name, FileAction::Create);
-  if constexpr (platform::kFileNamesIgnoreCase) {
-    if (IsReservedDeviceName(platform::DosNameOfPath(resolved.filename()))) {
-      throw RunFailure(channel, path, kReservedName, FileAction::Create, HostFileName(resolved));
-    }
-  }
-  int loop = 0;
-  fs::path refused;
-  const fs::path target = FollowLinksAsTheKernel(resolved, loop, refused);
-  if (!refused.empty()) {
-    throw RunFailure(channel, path, kRefusedLink, FileAction::Create, HostFileName(refused));
-  }
-  if (loop != 0) {
-    throw RunFailure(channel, path, platform::ErrorText(loop), FileAction::Create,
-                     HostFileName(resolved));
-  }
+  const std::filesystem::path resolved = ResolveForReplacement(channel, name);
+  platform::FilePlace place = Reach(channel, name, resolved,
+                                    platform::WalkOpen::ExistingForWriting, FileAction::Create);
+  if (WrittenInPlace(place)) return WriteInPlace(channel, path, HostFileName(resolved), place);
   // Failures name the report the replacement is for, not its temporary file.
-  const std::string hostName = HostFileName(target);
-  // What the name is as the system sees it, through its links.
-  std::error_code missing;
-  const fs::file_status status = fs::status(resolved, missing);
-  platform::FileHandle report = platform::kNoFile;
-  if (fs::exists(status)) {
-    // A pipe or a device cannot be replaced (and a directory is refused there), nor can a link
-    // that stands for an open file rather than a name (/dev/stdout): they are written in place.
-    std::error_code unlike;
-    if (!fs::is_regular_file(status) || !fs::equivalent(resolved, target, unlike) || unlike) {
-      return OpenForOutput(channel, name);
+  const std::string hostName = HostFileName(place.directoryPath / place.name);
+  if (place.file != platform::kNoFile) {
+    try {
+      Claim(channel, path, place.file, FileAction::Create, hostName);
+    } catch (const RunFailure&) {
+      place.file = platform::kNoFile;  // closed by Claim
+      platform::ClosePlace(place);
+      throw;
     }
-    // As when the report was written in place, one the run may not write is refused; opening
-    // it for writing changes nothing in it.
-    std::string ignored;
-    report = OpenFile(channel, name, platform::OpenMode::Write, FileAction::Create, ignored);
-  } else if (const int error = ErrnoOf(missing); error != ENOENT) {
-    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
   }
+  const platform::FilePlace where{platform::kNoFile, place.directoryPath, place.name,
+                                  platform::kNoFile, false};
+  const bool replaces = place.file != platform::kNoFile;
   auto replacement = std::make_unique<ReplacementFile>();
   platform::FileHandle file = platform::kNoFile;
-  if (const int error = replacement->Create(target, report, file)) {
+  if (const int error = replacement->Create(std::move(place), file)) {
     // An unfinished copy of a run that died, failing again, names the file that holds it whole.
     if (!replacement->kept().empty()) {
       throw RunFailure(channel, path,
@@ -174,17 +222,10 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
                            HostFileName(replacement->kept()) + "'",
                        FileAction::Write, hostName);
     }
-    // A missing directory is told as before, by the report's name; a directory that is there
-    // but takes no new file is named itself, as the report may well be writable.
-    if (error == ENOENT) {
-      throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Create, hostName);
-    }
-    const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    throw RunFailure(channel, path, platform::ErrorText(error), FileAction::CreateIn,
-                     HostFileName(directory));
+    throw CreationFailure(channel, path, error, where);
   }
   Channel& slot = At(channel);
-  if (report == platform::kNoFile) {
+  if (!replaces) {
     platform::FileInfo info;
     if (platform::FileInfoOf(file, info) == 0) slot.identity = info.identity;
   }
@@ -193,10 +234,34 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   return *slot.writer;
 }
 
+std::string ChannelTable::CheckReplacement(int channel, std::string_view name,
+                                           std::vector<std::string>& unfinishedCopies) {
+  const std::filesystem::path resolved = ResolveForReplacement(channel, name);
+  platform::FilePlace place =
+      Reach(channel, name, resolved, platform::WalkOpen::Look, FileAction::Create);
+  const bool inPlace = WrittenInPlace(place);
+  const int creation = inPlace ? 0 : platform::MayCreateIn(place);
+  if (!inPlace && place.file != platform::kNoFile) {
+    for (const std::filesystem::path& copy : ReplacementFile::UnfinishedCopies(place)) {
+      unfinishedCopies.push_back(HostFileName(place.directoryPath / copy));
+    }
+  }
+  std::optional<RunFailure> failure;
+  if (creation != 0) failure = CreationFailure(channel, name, creation, place);
+  platform::ClosePlace(place);
+  if (failure) throw *failure;
+  return HostFileName(resolved);
+}
+
 LineWriter& ChannelTable::OpenForAppend(int channel, std::string_view name) {
-  std::string path;
-  const platform::FileHandle file =
-      OpenFile(channel, name, platform::OpenMode::ReadWrite, FileAction::Open, path);
+  const std::filesystem::path resolved = ResolveForFreeChannel(channel, name, FileAction::Open);
+  const std::string path = HostFileName(resolved);
+  platform::FilePlace place =
+      Reach(channel, name, resolved, platform::WalkOpen::ReadWrite, FileAction::Open);
+  const platform::FileHandle file = place.file;
+  place.file = platform::kNoFile;
+  platform::ClosePlace(place);
+  Claim(channel, std::string(name), file, FileAction::Open, path);
   auto fail = [&](int error) {
     platform::CloseFile(file);
     throw RunFailure(channel, path, platform::ErrorText(error), FileAction::Open);

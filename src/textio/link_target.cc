@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "base/platform.h"
 
 namespace kestra {
 
@@ -12,8 +11,9 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel allows when it follows them itself
 
-std::filesystem::path Follow(const std::filesystem::path& path, int& error, bool asTheKernel,
-                             std::filesystem::path* refused) {
+}  // namespace
+
+std::filesystem::path FollowLinks(const std::filesystem::path& path, int& error) {
   std::filesystem::path at = path;
   for (int links = 0;; ++links) {
     std::error_code status;
@@ -24,25 +24,10 @@ std::filesystem::path Follow(const std::filesystem::path& path, int& error, bool
       error = ELOOP;
       return at;
     }
-    if (asTheKernel && !platform::MayFollowLink(at)) {
-      *refused = at;
-      return at;
-    }
     const std::filesystem::path target = std::filesystem::read_symlink(at, status);
     if (status) return at;
     at = target.is_absolute() ? target : at.parent_path() / target;
   }
-}
-
-}  // namespace
-
-std::filesystem::path FollowLinks(const std::filesystem::path& path, int& error) {
-  return Follow(path, error, false, nullptr);
-}
-
-std::filesystem::path FollowLinksAsTheKernel(const std::filesystem::path& path, int& error,
-                                             std::filesystem::path& refused) {
-  return Follow(path, error, true, &refused);
 }
 
 }  // namespace kestra

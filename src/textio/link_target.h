@@ -10,10 +10,4 @@ namespace kestra {
 // gives the name it points at. error is set to ELOOP after 40 links, otherwise left alone.
 std::filesystem::path FollowLinks(const std::filesystem::path& path, int& error);
 
-// As FollowLinks, but a link is followed only where the kernel would follow it under
-// fs.protected_symlinks (platform::MayFollowLink): the first link that may not be followed is
-// returned in refused, and the chain stops there.
-std::filesystem::path FollowLinksAsTheKernel(const std::filesystem::path& path, int& error,
-                                             std::filesystem::path& refused);
-
 }  // namespace kestra

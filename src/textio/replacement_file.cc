@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "textio/file_lock.h"
 
@@ -71,29 +71,23 @@ NativeName NameStart(const fs::path& targetName) {
 
 // A leftover is removed only while this run holds its lock, so never while its own run lives,
 // and only when it is the run's user's: another account's file is not this run's to remove.
-void RemoveIfDead(const fs::path& leftover) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(leftover, error)) || error) return;
+void RemoveIfDead(const platform::FilePlace& place, const fs::path& leftover) {
   platform::FileHandle file = platform::kNoFile;
-  if (platform::OpenFile(leftover, platform::OpenMode::Read, file) != 0) return;
+  if (platform::OpenFileIn(place, leftover, platform::OpenMode::Read, file) != 0) return;
   bool locked = false;
   platform::FileInfo info;
   if (platform::FileInfoOf(file, info) == 0 && info.isRegular && info.links > 0 &&
       platform::IsOwnFile(info) && platform::TryLockFile(file, locked) == 0 && locked) {
-    fs::remove(leftover, error);
+    platform::RemoveIn(place, leftover);
   }
   platform::CloseFile(file);
 }
 
-void RemoveLeftovers(const fs::path& target) {
-  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path targetName = target.filename();
-  std::error_code error;
-  fs::directory_iterator entries(directory, error);
-  for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    if (ReplacementFile::IsTemporaryName(entries->path().filename(), targetName)) {
-      RemoveIfDead(entries->path());
-    }
+void RemoveLeftovers(const platform::FilePlace& place) {
+  std::vector<fs::path> names;
+  platform::NamesIn(place, names);
+  for (const fs::path& name : names) {
+    if (ReplacementFile::IsTemporaryName(name, place.name)) RemoveIfDead(place, name);
   }
 }
 
@@ -120,14 +114,16 @@ NativeName CompleteSuffix(uint64_t file) {
   return fs::path("." + std::to_string(file) + std::string(kCompleteSuffix)).native();
 }
 
-// The finished file of an unfinished copy over the target numbered file, open and locked, or
-// kNoFile when it is not one this run may copy: only a regular file of one name (so never a
-// second name of some other file) that is this user's own and that no live run holds.
-platform::FileHandle OpenUnfinished(const fs::path& path, uint64_t file) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(path, error)) || error) return platform::kNoFile;
+// The complete file name of an unfinished copy over the report numbered file, open and locked,
+// or kNoFile when it is not one this run may copy: only a regular file of one name (so never a
+// second name of some other file), opened without following a link, that is this user's own
+// and that no live run holds.
+platform::FileHandle OpenUnfinished(const platform::FilePlace& place, const fs::path& name,
+                                    uint64_t file) {
   platform::FileHandle handle = platform::kNoFile;
-  if (platform::OpenFile(path, platform::OpenMode::Read, handle) != 0) return platform::kNoFile;
+  if (platform::OpenFileIn(place, name, platform::OpenMode::Read, handle) != 0) {
+    return platform::kNoFile;
+  }
   bool locked = false;
   platform::FileInfo info;
   // A file system without locks cannot tell a live run's copy: copying the same bytes over
@@ -141,90 +137,84 @@ platform::FileHandle OpenUnfinished(const fs::path& path, uint64_t file) {
   return platform::kNoFile;
 }
 
-// The names IsCompleteName describes beside target for its file numbered file, oldest first.
-std::vector<fs::path> CompleteFilesOf(const fs::path& target, uint64_t file) {
-  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path targetName = target.filename();
+// The names IsCompleteName describes in the place's directory for its report numbered file,
+// oldest first.
+std::vector<fs::path> CompleteFilesOf(const platform::FilePlace& place, uint64_t file) {
+  std::vector<fs::path> names;
+  platform::NamesIn(place, names);
   std::vector<std::pair<fs::file_time_type, fs::path>> found;
-  std::error_code error;
-  fs::directory_iterator entries(directory, error);
-  for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-    const fs::path& path = entries->path();
-    if (!ReplacementFile::IsCompleteName(path.filename(), targetName, file)) continue;
+  for (fs::path& name : names) {
+    if (!ReplacementFile::IsCompleteName(name, place.name, file)) continue;
+    // The order only: a name swapped meanwhile is judged on its open handle.
     std::error_code unknown;
-    found.emplace_back(fs::last_write_time(path, unknown), path);
+    found.emplace_back(fs::last_write_time(place.directoryPath / name, unknown), std::move(name));
   }
   std::sort(found.begin(), found.end());
-  std::vector<fs::path> paths;
-  paths.reserve(found.size());
-  for (auto& entry : found) paths.push_back(std::move(entry.second));
-  return paths;
+  std::vector<fs::path> complete;
+  complete.reserve(found.size());
+  for (auto& entry : found) complete.push_back(std::move(entry.second));
+  return complete;
 }
 
 }  // namespace
-
-bool ReplacementFile::IsCompleteName(const fs::path& name, const fs::path& targetName,
-                                     uint64_t file) {
-  return IsNameOfToken(name.native(), NameStart(targetName), CompleteSuffix(file));
-}
-
-std::vector<fs::path> ReplacementFile::UnfinishedCopies(const fs::path& target) {
-  std::vector<fs::path> unfinished;
-  std::error_code error;
-  // Beside the file the links lead to, named as the target is when it is no link.
-  const fs::path real =
-      fs::is_symlink(fs::symlink_status(target, error)) ? fs::canonical(target, error) : target;
-  if (error || !fs::is_regular_file(fs::status(real, error)) || error) return unfinished;
-  platform::FileHandle report = platform::kNoFile;
-  if (platform::OpenFile(real, platform::OpenMode::Read, report) != 0) return unfinished;
-  platform::FileInfo info;
-  const bool known = platform::FileInfoOf(report, info) == 0;
-  platform::CloseFile(report);
-  if (!known) return unfinished;
-  for (fs::path& path : CompleteFilesOf(real, info.identity.file)) {
-    const platform::FileHandle handle = OpenUnfinished(path, info.identity.file);
-    if (handle == platform::kNoFile) continue;
-    platform::CloseFile(handle);
-    unfinished.push_back(std::move(path));
-  }
-  return unfinished;
-}
 
 bool ReplacementFile::IsTemporaryName(const fs::path& name, const fs::path& targetName) {
   return IsNameOfToken(name.native(), NameStart(targetName),
                        fs::path(std::string(kSuffix)).native());
 }
 
-ReplacementFile::~ReplacementFile() { Discard(); }
+bool ReplacementFile::IsCompleteName(const fs::path& name, const fs::path& targetName,
+                                     uint64_t file) {
+  return IsNameOfToken(name.native(), NameStart(targetName), CompleteSuffix(file));
+}
 
-int ReplacementFile::Create(const fs::path& target, platform::FileHandle report,
-                            platform::FileHandle& writer) {
+std::vector<fs::path> ReplacementFile::UnfinishedCopies(const platform::FilePlace& place) {
+  std::vector<fs::path> unfinished;
+  platform::FileInfo report;
+  if (place.file == platform::kNoFile || platform::FileInfoOf(place.file, report) != 0) {
+    return unfinished;
+  }
+  for (fs::path& name : CompleteFilesOf(place, report.identity.file)) {
+    const platform::FileHandle handle = OpenUnfinished(place, name, report.identity.file);
+    if (handle == platform::kNoFile) continue;
+    platform::CloseFile(handle);
+    unfinished.push_back(std::move(name));
+  }
+  return unfinished;
+}
+
+ReplacementFile::~ReplacementFile() {
+  Discard();
+  platform::ClosePlace(place_);
+}
+
+int ReplacementFile::Create(platform::FilePlace place, platform::FileHandle& writer) {
   Discard();
   kept_.clear();
   copyOver_ = false;
-  report_ = report;
+  platform::ClosePlace(place_);
+  report_ = place.file;
+  place.file = platform::kNoFile;
+  place_ = std::move(place);
   platform::FileInfo previous;
   const bool replaces =
       report_ != platform::kNoFile && platform::FileInfoOf(report_, previous) == 0;
-  target_ = target;
   if (replaces) {
     if (const int error = FinishUnfinishedCopies(previous)) {
       CloseReport();
       return error;
     }
   }
-  RemoveLeftovers(target);
-  const fs::path directory = target.parent_path();
-  const NativeName start = NameStart(target.filename());
+  RemoveLeftovers(place_);
+  const NativeName start = NameStart(place_.name);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     fs::path name(start);
     name += RunToken() + std::string(kSuffix);
-    const fs::path path = directory / name;
     platform::FileHandle file = platform::kNoFile;
     // Until it has the old version's owner and bits, only this run's user may open it.
-    const int error = platform::OpenFile(
-        path, replaces ? platform::OpenMode::CreateNewPrivate : platform::OpenMode::CreateNew,
-        file);
+    const int error = platform::OpenFileIn(
+        place_, name,
+        replaces ? platform::OpenMode::CreateNewPrivate : platform::OpenMode::CreateNew, file);
     if (error == EEXIST) continue;
     if (error != 0) {
       CloseReport();
@@ -239,7 +229,8 @@ int ReplacementFile::Create(const fs::path& target, platform::FileHandle report,
       continue;
     }
     lock_ = file;
-    path_ = path;
+    name_ = name;
+    path_ = place_.directoryPath / name;
     if (const int duplicated = platform::DuplicateFile(lock_, writer)) {
       Discard();
       return duplicated;
@@ -286,15 +277,15 @@ int ReplacementFile::CopyOverReport(platform::FileHandle from) {
 }
 
 int ReplacementFile::FinishUnfinishedCopies(const platform::FileInfo& previous) {
-  for (const fs::path& path : CompleteFilesOf(target_, previous.identity.file)) {
-    const platform::FileHandle from = OpenUnfinished(path, previous.identity.file);
+  for (const fs::path& name : CompleteFilesOf(place_, previous.identity.file)) {
+    const platform::FileHandle from = OpenUnfinished(place_, name, previous.identity.file);
     if (from == platform::kNoFile) continue;
     int error = CopyOverReport(from);
     // Removed while still locked, so that no other run starts the same copy again.
-    if (error == 0) error = platform::RemoveName(path);
+    if (error == 0) error = platform::RemoveOnDiskIn(place_, name);
     platform::CloseFile(from);
     if (error != 0) {
-      kept_ = path;
+      kept_ = place_.directoryPath / name;
       return error;
     }
   }
@@ -304,18 +295,20 @@ int ReplacementFile::FinishUnfinishedCopies(const platform::FileInfo& previous) 
 int ReplacementFile::Commit() {
   if (lock_ == platform::kNoFile) return EBADF;
   int error = platform::SyncFile(lock_);
-  if (error == 0 && !copyOver_) error = platform::RenameOver(path_, target_);
+  if (error == 0 && !copyOver_) error = platform::RenameIn(place_, name_, place_.name);
   if (error == 0 && copyOver_) {
     // Marked complete, on the disk, before the target changes: a run that dies from here on
     // leaves it for the next run to copy, never to sweep.
-    NativeName name = path_.filename().native();
-    name.resize(name.size() - kSuffix.size());
+    NativeName complete = name_.native();
+    complete.resize(complete.size() - kSuffix.size());
     platform::FileInfo report;
     error = platform::FileInfoOf(report_, report);
-    const fs::path complete =
-        path_.parent_path() / fs::path(name + CompleteSuffix(report.identity.file));
-    if (error == 0) error = platform::RenameOver(path_, complete);
-    if (error == 0) path_ = complete;
+    complete += CompleteSuffix(report.identity.file);
+    if (error == 0) error = platform::RenameIn(place_, name_, complete);
+    if (error == 0) {
+      name_ = complete;
+      path_ = place_.directoryPath / name_;
+    }
   }
   if (error != 0) {
     Discard();
@@ -331,7 +324,7 @@ int ReplacementFile::Commit() {
       CloseReport();
       return copied;
     }
-    platform::RemoveName(path_);
+    platform::RemoveOnDiskIn(place_, name_);
   }
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;
@@ -348,8 +341,7 @@ void ReplacementFile::CloseReport() {
 void ReplacementFile::Discard() {
   CloseReport();
   if (lock_ == platform::kNoFile) return;
-  std::error_code ignored;
-  fs::remove(path_, ignored);
+  platform::RemoveIn(place_, name_);
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;
   path_.clear();

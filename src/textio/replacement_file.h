@@ -22,18 +22,17 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // First finishes the copies over target that runs which died left unfinished (see
-  // UnfinishedCopies), oldest first, each then removed; a copy that fails is the failure, and
-  // kept() names its file. Then removes what runs that died left beside target: the files
-  // IsTemporaryName describes that belong to the user the run is and that no open file holds
-  // locked. Then creates a new
-  // one, once, exclusively and never through a link, and locks it until Commit or Discard.
-  // report is the target open for writing when it exists (kNoFile otherwise), which this takes
-  // over: the new file gets its owner and group where the system lets the run give them, and
-  // its permission bits. writer is a second handle on the new file, which the caller owns.
-  // Returns 0 or the <cerrno> code of the failure.
-  int Create(const std::filesystem::path& target, platform::FileHandle report,
-             platform::FileHandle& writer);
+  // When the report exists, first finishes the copies over it that runs which died left
+  // unfinished (see UnfinishedCopies), oldest first, each then removed; a copy that fails is
+  // the failure, and kept() names its file. Then removes what runs that died left beside the
+  // report: the files IsTemporaryName describes that belong to the user the run is and that no
+  // open file holds locked. Then creates a new one, once, exclusively and never through a link, in the directory the place
+  // holds open, and locks it until Commit or Discard. place is the report's
+  // (platform::OpenByWalk), which this takes over with its handles: when place.file is open (the
+  // report exists), the new file gets its owner and group where the system lets the run give
+  // them, and its permission bits. writer is a second handle on the new file, which the caller
+  // owns. Returns 0 or the <cerrno> code of the failure.
+  int Create(platform::FilePlace place, platform::FileHandle& writer);
   // Once the writer has been closed: flushes the file to the disk and puts it in place. It is
   // renamed over the target, or, where the target's owner or group could not be given to it or
   // the target has more than one name, renamed to the name IsCompleteName describes (on the
@@ -47,7 +46,7 @@ class ReplacementFile {
 
   // The temporary file, while there is one.
   const std::filesystem::path& path() const { return path_; }
-  // The temporary file a failed copy over the target left in place; empty otherwise.
+  // The complete file a failed copy over the target left in place; empty otherwise.
   const std::filesystem::path& kept() const { return kept_; }
 
   // Whether name is one of the names Create gives temporary files for a target named
@@ -60,12 +59,12 @@ class ReplacementFile {
   // with ".tmp" replaced by "." the number in decimal and ".done". A run sweeps none of them.
   static bool IsCompleteName(const std::filesystem::path& name,
                              const std::filesystem::path& targetName, std::uint64_t file);
-  // The finished files of copies over target (through its links) that a run which died left
-  // unfinished, oldest first: of those IsCompleteName describes for target's file, the ones
-  // that are regular files of one name, belong to the user the run is and that no open file
-  // holds locked. Another account's file of such a name is never copied.
-  static std::vector<std::filesystem::path> UnfinishedCopies(
-      const std::filesystem::path& target);
+  // The complete files of copies over the report at place (its file open) that a run which
+  // died left unfinished, by name, oldest first: of those IsCompleteName describes for the
+  // report's file, the ones that are regular files of one name, not links, belong to the user
+  // the run is and that no open file holds locked. Another account's file of such a name is
+  // never copied.
+  static std::vector<std::filesystem::path> UnfinishedCopies(const platform::FilePlace& place);
 
  private:
   // Copies the whole of from over the target's bytes, cuts the target to its length and
@@ -75,7 +74,8 @@ class ReplacementFile {
   int FinishUnfinishedCopies(const platform::FileInfo& previous);
   void CloseReport();
 
-  std::filesystem::path target_;
+  platform::FilePlace place_;  // the report's directory and name; its file is report_
+  std::filesystem::path name_;  // the temporary file's, in that directory
   std::filesystem::path path_;
   std::filesystem::path kept_;
   platform::FileHandle lock_ = platform::kNoFile;    // the creating handle, which holds the lock

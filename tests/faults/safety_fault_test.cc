@@ -3,18 +3,17 @@
 // on a full disk, names that climb out of a drive, the longest names, pipes behind links.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "faults/bbs_directory.h"
+#include "faults/other_account.h"
 #include "faults/small_file_system.h"
 
 namespace kestra::faults {
@@ -28,25 +27,6 @@ const std::string kOldReport = "report of an earlier run\r\n";
 constexpr std::string_view kRefusedLink =
     "a symbolic link of another account in a sticky directory that others may write to, not "
     "followed";
-
-struct Account {
-  uid_t uid;
-  gid_t gid;
-};
-
-// The account "nobody", which the tests give files to.
-std::optional<Account> Nobody() {
-  const passwd* entry = getpwnam("nobody");
-  if (entry == nullptr) return std::nullopt;
-  return Account{entry->pw_uid, entry->pw_gid};
-}
-
-// Why a test that gives files to another account cannot run here, or "".
-std::string WhyNoOtherAccount() {
-  if (geteuid() != 0) return "giving files to another account needs root";
-  if (!Nobody()) return "there is no account nobody to give files to";
-  return {};
-}
 
 struct stat StatusOf(const fs::path& path) {
   struct stat status = {};
