@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -114,8 +115,8 @@ NativeName CompleteSuffix(uint64_t file) {
   return fs::path("." + std::to_string(file) + std::string(kCompleteSuffix)).native();
 }
 
-// The complete file name of an unfinished copy over the report numbered file, open and locked,
-// or kNoFile when it is not one this run may copy: only a regular file of one name (so never a
+// The complete file of an unfinished copy over the report numbered file, open and locked, or
+// kNoFile when it is not one this run may copy: only a regular file of one name (so never a
 // second name of some other file), opened without following a link, that is this user's own
 // and that no live run holds.
 platform::FileHandle OpenUnfinished(const platform::FilePlace& place, const fs::path& name,
