@@ -17,7 +17,7 @@ namespace kestra {
 namespace {
 
 void Warn(Warnings& warnings, int line, std::string text) {
-  warnings.push_back(Warning{kConfigurationFileName, line, std::move(text)});
+  warnings.push_back(Warning{std::string(kConfigurationFileName), line, std::move(text)});
 }
 
 std::string ReportName(std::string_view reportPath) {

@@ -83,7 +83,7 @@ class CallScanner::Visitor final {
         return false;
       case CandidateFound::Upload:
         TickPending();
-        return scanner_.TakeCallLine(RecordedUpload(line()));
+        return scanner_.TakeCallLine(line(), RecordedUpload(line()));
       case CandidateFound::Header:
         TickPending();
         return scanner_.ScanCallLine(line());
@@ -144,6 +144,8 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall) {
 void CallScanner::OpenCall(std::string_view header) {
   ++callNumber_;
   headerLine_ = header;
+  notes_.log.lastCall.Take(header);
+  if (notes_.log.firstCall.text().empty()) notes_.log.firstCall = notes_.log.lastCall;
   namesInView_ = true;
   namesCut_ = false;
 }
@@ -156,13 +158,14 @@ void CallScanner::EndCall() {
 }
 
 bool CallScanner::ScanCallLine(std::string_view line) {
-  return TakeCallLine(ExamineActivityLine(line, excludedAreas_));
+  return TakeCallLine(line, ExamineActivityLine(line, excludedAreas_));
 }
 
-bool CallScanner::TakeCallLine(const LineExamined& examined) {
+bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examined) {
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
+      if (unnamedEntries_ != 0) NoteRecordedArea(line);
       // The name goes on from here in a register: read back from heldName_ just after it was
       // stored, it would wait for the store.
       const std::string_view fileName =
@@ -178,11 +181,26 @@ bool CallScanner::TakeCallLine(const LineExamined& examined) {
       return true;
     }
     case LineVerdict::AreaExcluded:
+      NoteExcludedArea(line);
       return false;
     case LineVerdict::NotAnUpload:
       break;
   }
   return true;
+}
+
+void CallScanner::NoteRecordedArea(std::string_view line) { NoteAreaTag(line, notes_.areas); }
+
+void CallScanner::NoteExcludedArea(std::string_view line) {
+  const std::string_view tag = CutAreaTag(line);
+  for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
+    if (exclusions_[entry] != tag) continue;
+    ++notes_.leftOut[entry];
+    if (!notes_.named[entry]) {
+      notes_.named[entry] = true;
+      --unnamedEntries_;
+    }
+  }
 }
 
 const CallerNames& CallScanner::NamesInView() {
@@ -255,6 +273,12 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
 
 void CallScanner::ScanActivityLog(FieldReader& log) {
   excludedAreas_ = ExcludedAreas(exclusions_);
+  unnamedEntries_ = 0;
+  for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
+    if (!exclusions_[entry].empty() && !notes_.named[entry]) ++unnamedEntries_;
+  }
+  notes_.log.firstCall = {};
+  notes_.log.lastCall = {};
   if (path_ == ScanPath::Line) {
     ScanLineByLine(log);
   } else {
@@ -267,10 +291,18 @@ void CallScanner::ReadActivityLog(ChannelTable& channels, std::string_view exten
   std::string name(kActivityLogPrefix);
   name += extension;
   FieldReader& log = channels.OpenForInput(kInputChannel, name);
+  ReadOpenedLog(log, extension);
+  channels.CloseChannel(kInputChannel);
+}
+
+void CallScanner::ReadOpenedLog(FieldReader& log, std::string_view extension) {
+  // The first block is read to judge the line ends; the scan then begins on it.
+  if (!log.AtEnd() && HasUnixLineEnds(log.BufferedBytes())) {
+    notes_.unixLineEndLogs.push_back(std::string(kActivityLogPrefix) + std::string(extension));
+  }
   screen_.ShowPhaseLabel(ScreenPhase::LogPhase, extension);
   ScanActivityLog(log);
   screen_.MarkPhaseDone(ScreenPhase::LogPhase);
-  channels.CloseChannel(kInputChannel);
 }
 
 }  // namespace kestra

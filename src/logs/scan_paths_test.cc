@@ -23,6 +23,7 @@ struct RunBytes {
   std::optional<std::string> report;
   std::optional<std::string> errorLog;
   std::string screen;  // the console's glyphs and colours at the end of the run
+  std::string warnings;  // the warning lines, which the scan's notes give too
   bool operator==(const RunBytes&) const = default;
 };
 
@@ -30,7 +31,8 @@ struct RunBytes {
 RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   RunFixture f;
   f.context.scanPath = path;
-  f.dir.Write("KESTRA.EXC", "3\r\n7\r\n\r\n");
+  // 05 is never named, and its near miss "(Area 5)" is noted on every path alike.
+  f.dir.Write("KESTRA.EXC", "3\r\n7\r\n05\r\n\r\n");
   std::string configuration = "NEWUP\r\n";
   for (size_t i = 1; i <= logs.size(); ++i) configuration += std::to_string(i) + "\r\n";
   f.dir.Write("KESTRA.DAT", configuration);
@@ -41,6 +43,9 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   if (f.dir.Exists("NEWUP.BBS")) bytes.report = f.dir.Read("NEWUP.BBS");
   if (f.dir.Exists("KESTRA.ERR")) bytes.errorLog = f.dir.Read("KESTRA.ERR");
   bytes.screen = f.screen.console().ToString() + f.screen.console().ColoursToString();
+  for (const Warning& warning : f.outcome.warnings) {
+    bytes.warnings += warning.file + " line " + std::to_string(warning.line) + ": " + warning.text;
+  }
   return bytes;
 }
 
@@ -59,6 +64,7 @@ class ScanPathsTest : public ::testing::TestWithParam<ScanPath> {
     EXPECT_EQ(got.stopSignal, model.stopSignal) << name;
     EXPECT_EQ(got.errorLog, model.errorLog) << name;
     EXPECT_EQ(got.screen, model.screen) << name;
+    EXPECT_EQ(got.warnings, model.warnings) << name;
     EXPECT_EQ(got.report.has_value(), model.report.has_value()) << name;
     if (got.report && model.report && *got.report != *model.report) {
       ADD_FAILURE() << name << ": reports differ (" << got.report->size() << " bytes, model "

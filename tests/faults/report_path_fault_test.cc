@@ -224,7 +224,10 @@ TEST(ReportPath, CheckFindsWhatARunWouldMeetBeforeWriting) {
     const std::string failure = "KESTRA could not write " + c.reportPath + ".BBS (" + c.cause + ")";
     EXPECT_EQ(check.exitStatus, 1) << c.name;
     EXPECT_EQ(check.err, "") << c.name;
-    EXPECT_TRUE(check.out.ends_with("cannot be written\nA run would fail: " + failure + "\n"))
+    EXPECT_NE(check.out.find(" cannot be written\nLog 1: ACTIVITY.001, "), std::string::npos)
+        << c.name << "\n"
+        << check.out;
+    EXPECT_TRUE(check.out.ends_with("\nA run would fail: " + failure + "\n"))
         << c.name << "\n"
         << check.out;
     EXPECT_EQ(run.exitStatus, 1) << c.name;
@@ -253,10 +256,12 @@ TEST(ReportPath, CheckOnlyLooksAtAPipe) {
   ASSERT_TRUE(check.Ended()) << "--check waits on the pipe";
   const ProcessResult result = check.Wait();
   EXPECT_EQ(result.exitStatus, 0) << result.out;
-  EXPECT_TRUE(result.out.ends_with("Report: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
-                                   std::to_string(kFirstLog.size()) +
-                                   " bytes\nA run would write the report.\n"))
+  EXPECT_NE(result.out.find("Report: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
+                            std::to_string(kFirstLog.size()) +
+                            " bytes, calls from 12/23/26 to 12/23/26\nUploads: 1 to list"),
+            std::string::npos)
       << result.out;
+  EXPECT_TRUE(result.out.ends_with("\nA run would write the report.\n")) << result.out;
 }
 
 // Another account keeps renaming its own pipe, then its own link to a root-only file, over the
