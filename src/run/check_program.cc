@@ -110,9 +110,10 @@ bool ReadTheConfiguration(Check& check) {
 // host directory, a directory that does not exist or is where the report should be, a name too
 // long, a link the run would not follow, a report it may not write, a directory that takes no
 // new file.
-std::string ReportOnHost(Check& check, std::string_view reportPath) {
-  return check.channels.CheckReplacement(kReportChannel,
-                                         std::string(reportPath) + std::string(kReportExtension));
+std::string ReportOnHost(Check& check, std::string_view reportPath,
+                         std::vector<std::string>& unfinishedCopies) {
+  return check.channels.CheckReplacement(
+      kReportChannel, std::string(reportPath) + std::string(kReportExtension), unfinishedCopies);
 }
 
 // The report looked for where a run would create it.
@@ -120,7 +121,12 @@ void LookForTheReport(Check& check) {
   const Configuration& configuration = check.configuration;
   try {
     RefuseReportOverRunFiles(check.channels, configuration);
-    check.Line("Report", ReportOnHost(check, configuration.reportPath));
+    std::vector<std::string> unfinishedCopies;
+    check.Line("Report", ReportOnHost(check, configuration.reportPath, unfinishedCopies));
+    // Each one a run copies over the report before anything else.
+    for (const std::string& copy : unfinishedCopies) {
+      check.Line("Unfinished copy", copy + ", which a run copies over the report first");
+    }
   } catch (const RunFailure& refused) {
     check.Line("Report",
                configuration.reportPath + std::string(kReportExtension) + " cannot be written");

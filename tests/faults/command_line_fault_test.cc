@@ -234,6 +234,37 @@ TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
   }
 }
 
+// Where a run would fail and log it, kestra --check only says so: in a directory without
+// KESTRA.ERR and without the report, it creates neither.
+TEST(CommandLine, CheckWhereARunWouldFailCreatesNoFile) {
+  static const struct {
+    const char* name;
+    std::string configuration;
+    std::string fails;  // the end of the output
+  } cases[] = {
+      {"a log missing", "NEWUP\r\n002\r\n",
+       "A run would fail: KESTRA could not find ACTIVITY.002 (cannot open 'ACTIVITY.002': No "
+       "such file or directory)\n"},
+      {"the report's directory missing", "DISPLAY\\NEWUP\r\n001\r\n",
+       "A run would fail: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot create "
+       "'DISPLAY/NEWUP.BBS': No such file or directory)\n"},
+      {"the configuration empty", "",
+       "A run would fail: KESTRA.DAT is missing [path][filename] (cannot read 'KESTRA.DAT': the "
+       "file is empty)\n"},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.Write("KESTRA.EXC", "9\r\n");
+    bbs.Write("KESTRA.DAT", c.configuration);
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    const std::vector<std::string> before = bbs.Names();
+    const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"--check"}, {}});
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_NE(result.out.find("\n" + c.fails), std::string::npos) << c.name << ": " << result.out;
+    EXPECT_EQ(bbs.Names(), before) << c.name;
+  }
+}
+
 // The report's date is said plainly beside the calls' when no log's first or last call is of
 // that day, and that changes no exit status.
 TEST(CommandLine, CheckPutsTheReportsDateBesideTheCalls) {

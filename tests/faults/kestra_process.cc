@@ -47,9 +47,17 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // Built before the fork: the child only calls what is safe between fork and exec.
+  // A variable the invocation sets replaces the test's own: the first of a name is the one read.
+  auto setHere = [&](std::string_view variable) {
+    for (const auto& entry : invocation.environment) {
+      if (variable.starts_with(entry.first + "=")) return true;
+    }
+    return false;
+  };
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("KESTRA_DRIVE_")) variables.push_back(*variable);
+    const std::string_view text(*variable);
+    if (!text.starts_with("KESTRA_DRIVE_") && !setHere(text)) variables.push_back(*variable);
   }
   for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
   std::vector<char*> envp;
