@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Peak memory of kestra-view on a 50 MB display file: bench/view_memory.sh
+# Peak memory of kestra-view on long display files: bench/view_memory.sh
 #
 # Builds kestra-view (Release) in its own build folder, writes a 50 MB display file of report
 # rows (colour codes, CR LF line ends, rows that wrap past 80 columns, a @PAUSE@ every so often)
 # in a scratch folder, and prints the peak resident memory (GNU time's %M) of kestra-view
 # writing it as plain text, in colour (--color=always), read from standard input, and as an
-# HTML page, each to /dev/null. The aim is under 32 MB for each. A picture (--png) is not
-# measured: a file this long is refused before drawing.
+# HTML page, each to /dev/null; the aim is under 32 MB for each. Then the same, and the time
+# taken, for --png pictures of display files of 62,500 rows (a picture 1,000,000 pixels high)
+# and of 600,000 rows, written into the scratch folder and removed again; the aim is under
+# 64 MiB (65,536 KB) for each.
 #
 # Settings (environment): KESTRA_BENCH_DIR scratch folder (default /tmp/kestra-bench),
 # KESTRA_VIEW_BENCH_BUILD build folder (default build-view-bench in the repository),
@@ -63,3 +65,22 @@ measure "plain text" "$view" "$file"
 measure "--color=always" "$view" --color=always "$file"
 measure "standard input" sh -c '"$0" - < "$1"' "$view" "$file"
 measure "--html" "$view" --html "$file"
+
+# A display file of rows report rows, each in two colours and shorter than the screen.
+rows_file() {
+  local path=$scratch/view-$1-rows.bbs
+  [ -f "$path" ] || awk -v rows="$1" 'BEGIN {
+    for (i = 0; i < rows; i++)
+      printf "@0A@ F%07d.ZIP@0E@ was uploaded by @0B@JANE Q DOE@0E@.....thanks@0A@ JANE@0E@.\r\n", i
+  }' >"$path"
+  echo "$path"
+}
+for rows in 62500 600000; do
+  input=$(rows_file "$rows")
+  start=$(date +%s.%N)
+  measure "--png, $rows rows" "$view" --png "$scratch/view.png" "$input"
+  end=$(date +%s.%N)
+  printf '%-28s %8.1f s, picture %s bytes\n' "" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" \
+    "$(stat -c %s "$scratch/view.png")"
+  rm -f "$scratch/view.png"
+done

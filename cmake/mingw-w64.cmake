@@ -19,8 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No libgcc_s, libstdc++ or libwinpthread DLL beside the program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# No libgcc_s, libstdc++ or libwinpthread DLL beside the program; and no time of linking in the
+# programs' headers, so that a program built twice from the same sources is the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 
 # Wine runs the cross-built programs; wine64 directly when it is there, as it needs no wrapper.
 find_program(kestraWine NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)

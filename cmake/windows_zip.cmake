@@ -1,7 +1,8 @@
 # The Windows zip, kestra-<version>-windows-x64.zip, from `cpack -G ZIP` in the cross build: one
-# folder of that name holding kestra.exe, kestra-view.exe, README.md, LICENSE, the man pages as
-# text (made by mandoc at build time), examples\bbs and examples\windows (the nightly run's
-# batch file and the schtasks line that schedules it). The text files have CR LF line ends, for
+# folder of that name holding kestra.exe, kestra-view.exe, README.txt (docs/windows/README.txt,
+# for Windows users, naming only files the zip holds), LICENSE, the man pages as text (made by
+# mandoc at build time), examples\bbs and examples\windows (the nightly run's batch file and
+# the schtasks line that schedules it). The text files have CR LF line ends, for
 # Notepad and cmd; the example BBS's files are DOS files with CR LF already.
 
 find_program(KESTRA_MANDOC mandoc REQUIRED)
@@ -31,7 +32,7 @@ endforeach()
 
 # The other text files, with CR LF line ends.
 set(crlfTexts)
-foreach(file README.md LICENSE examples/windows/kestra-nightly.bat
+foreach(file docs/windows/README.txt LICENSE examples/windows/kestra-nightly.bat
              examples/windows/schedule-nightly.bat)
   set(text ${PROJECT_BINARY_DIR}/zip/${file})
   add_custom_command(OUTPUT ${text}
@@ -44,7 +45,8 @@ foreach(file README.md LICENSE examples/windows/kestra-nightly.bat
 endforeach()
 add_custom_target(kestra_docs ALL DEPENDS ${textPages} ${crlfTexts})
 
-install(FILES ${PROJECT_BINARY_DIR}/zip/README.md ${PROJECT_BINARY_DIR}/zip/LICENSE ${textPages}
+install(FILES ${PROJECT_BINARY_DIR}/zip/docs/windows/README.txt ${PROJECT_BINARY_DIR}/zip/LICENSE
+              ${textPages}
         DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs DESTINATION examples)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/zip/examples/windows DESTINATION examples)
@@ -54,4 +56,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME kestra-${PROJECT_VERSION}-windows-x64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP)
+set(CPACK_KESTRA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 include(CPack)

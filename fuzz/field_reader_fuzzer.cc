@@ -8,10 +8,13 @@
 // 32,760 "x" bytes before the file's bytes so that values reach the 32,767-byte limit, bit 3
 // reads by an editor's line ends (AcceptEditorLineEnds, as for KESTRA.DAT and KESTRA.EXC),
 // where a line taken from BufferedBytes is read by ReadLine instead.
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +45,13 @@ std::atomic<int> feedError{0};
 // Sends bytes as packets of chunk bytes (the padding as one packet of its own), then closes.
 // A send that was interrupted (libFuzzer's timers send signals) is made again, so the reader is
 // given every byte; a send that fails otherwise (the reader has gone) ends the feed.
+//
+// The close waits until the reader has taken every packet (or has gone, which frees them too):
+// a read without waiting of a SOCK_SEQPACKET socket that finds its queue empty and then its
+// peer closed says end of file, and a packet queued and the socket closed in between is never
+// read. So a reader that had caught up with the feed as its last packets came could lose them
+// and disagree with the model, most of all with 1-byte packets, where it catches up most
+// often; one_byte_chunks_step_410 in the corpus is such an input.
 void Feed(int fd, std::string_view bytes, size_t padding, size_t chunk) {
   size_t at = 0;
   while (at < bytes.size()) {
@@ -55,6 +65,9 @@ void Feed(int fd, std::string_view bytes, size_t padding, size_t chunk) {
       break;
     }
     at += take;
+  }
+  for (int queued = 0; ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;) {
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
   close(fd);
 }

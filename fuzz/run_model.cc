@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -23,10 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kNameMax = 255;
-// The new report is written beside it first, named "<report>.kestra-<12 hex digits>.tmp".
+// The new report is written beside it first, named "<start>.kestra-<12 hex digits>.tmp", where
+// <start> is the report's name cut to its first 32 bytes (never inside a UTF-8 character), so
+// that only the report's own name can be too long.
 constexpr std::string_view kTemporaryInfix = ".kestra-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr size_t kTemporaryToken = 12;
+constexpr size_t kTemporaryStart = 32;
 
 // Ends the model run with the exit's message.
 struct ExitTaken {
@@ -42,7 +46,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsTemporaryName(std::string_view name, std::string_view report) {
+bool IsTemporaryName(std::string_view name, std::string_view target) {
+  size_t cut = std::min(target.size(), kTemporaryStart);
+  while (cut > 0 && cut < target.size() && (static_cast<unsigned char>(target[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  const std::string_view report = target.substr(0, cut);
   if (name.size() !=
           report.size() + kTemporaryInfix.size() + kTemporaryToken + kTemporarySuffix.size() ||
       !name.starts_with(report) || !name.substr(report.size()).starts_with(kTemporaryInfix) ||
@@ -128,7 +137,7 @@ class Model {
   }
 
   // The report is refused when it would be one of the run's files (by name, ignoring case: the
-  // model's directory holds no links), or when its temporary file's name is too long. Begun,
+  // model's directory holds no links), or when its name is too long for the file system. Begun,
   // it removes the files named as its leftovers.
   void CreateReport() {
     const std::string name = run_.reportPath + ".BBS";
@@ -140,13 +149,11 @@ class Model {
     for (const std::string& file : runFiles) {
       if (SameIgnoringCase(file, name)) throw ExitTaken{refused};
     }
-    const size_t temporaryLength =
-        kTemporaryInfix.size() + kTemporaryToken + kTemporarySuffix.size();
-    if (name.size() + temporaryLength > kNameMax) throw ExitTaken{refused};
     // No KESTRA_DRIVE_<letter> is set for the fuzzer, so every drive is unmapped.
     const bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
     if (name.size() >= 2 && letter && name[1] == ':') throw ExitTaken{refused};
     const std::string target = ResolveDosName(directory_, name).filename().string();
+    if (target.size() > kNameMax) throw ExitTaken{refused};
     for (const auto& entry : fs::directory_iterator(directory_)) {
       const std::string entryName = entry.path().filename().string();
       if (IsTemporaryName(entryName, target)) run_.removed.push_back(entryName);

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                              "scan: " + std::string(kestra::ScanPathName(scan.path)) + "\n");
   }
   if (request == kestra::CommandRequest::Check) {
-    const kestra::CheckOutcome check = kestra::CheckRun(std::filesystem::path("."));
+    const kestra::CheckOutcome check =
+        kestra::CheckRun(std::filesystem::path("."), kestra::ReadSystemClock, scan.path);
     const int printed = Print(stdout, check.text);
     return check.clean && printed == 0 ? 0 : 1;
   }

@@ -13,21 +13,28 @@ cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# kestra --check on the example: nothing to warn about, exit status 0, and the directory as it
-# was, byte for byte and by modification time.
+# kestra --check on the example: its figures, nothing to warn about, exit status 0, and the
+# directory as it was, byte for byte and by modification time.
 stat --format="%n %s %.9Y" . ./* > "$work.before"
 md5sum ./* > "$work.sums"
 check_status=0
 "$kestra" --check > "$work.check" 2> "$work.check_err" < /dev/null || check_status=$?
 [ "$check_status" = 0 ] || fail "--check: exit status $check_status: $(cat "$work.check")"
 [ ! -s "$work.check_err" ] || fail "--check: standard error: $(cat "$work.check_err")"
+# The example's calls are of 12/23/26; the report is dated with the day of the run.
+report_date=$(date +%m-%d-%y)
+calls_of_another_day="; no log's first or last call is of that day"
+[ "$report_date" != 12-23-26 ] || calls_of_another_day=
 expected_check=$(printf '%s\n' \
   'Left out: (Area 9) (Area 14)' \
   'Report: NEWUP.BBS' \
-  "Log 1: ACTIVITY.001, $(wc -c < ACTIVITY.001) bytes" \
-  "Log 2: ACTIVITY.002, $(wc -c < ACTIVITY.002) bytes" \
+  "Log 1: ACTIVITY.001, $(wc -c < ACTIVITY.001) bytes, calls from 12/23/26 to 12/23/26" \
+  "Log 2: ACTIVITY.002, $(wc -c < ACTIVITY.002) bytes, calls from 12/23/26 to 12/23/26" \
+  'Uploads: 6 to list, 2 left out: 1 in (Area 9), 1 in (Area 14)' \
+  "Report date: $report_date, the day of the run$calls_of_another_day" \
   'A run would write the report.')
-[ "$(cat "$work.check")" = "$expected_check" ] || fail "--check printed: $(cat "$work.check")"
+[ "$(cat "$work.check")" = "$expected_check" ] || [ "$(date +%m-%d-%y)" != "$report_date" ] ||
+  fail "--check printed: $(cat "$work.check")"
 stat --format="%n %s %.9Y" . ./* | cmp -s - "$work.before" || fail "--check changed the directory"
 md5sum -c --quiet "$work.sums" || fail "--check changed a file"
 rm -f "$work.before" "$work.sums" "$work.check" "$work.check_err"

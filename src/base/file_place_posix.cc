@@ -225,20 +225,34 @@ int OpenFileIn(const FilePlace& place, const fs::path& name, OpenMode mode, File
   return 0;
 }
 
-int RenameIn(const FilePlace& place, const fs::path& from, const fs::path& to) {
-  const int directory = Fd(place.directory);
-  if (::renameat(directory, from.c_str(), directory, to.c_str()) != 0) return errno;
-  // The new name is on the disk once the directory that holds it is.
-  const int flushed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// A change of the directory's names is on the disk once the directory is.
+void SyncDirectoryOf(const FilePlace& place) {
+  const int flushed = ::openat(Fd(place.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (flushed >= 0) {
     ::fsync(flushed);
     ::close(flushed);
   }
+}
+
+}  // namespace
+
+int RenameIn(const FilePlace& place, const fs::path& from, const fs::path& to) {
+  const int directory = Fd(place.directory);
+  if (::renameat(directory, from.c_str(), directory, to.c_str()) != 0) return errno;
+  SyncDirectoryOf(place);
   return 0;
 }
 
 int RemoveIn(const FilePlace& place, const fs::path& name) {
   return ::unlinkat(Fd(place.directory), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int RemoveOnDiskIn(const FilePlace& place, const fs::path& name) {
+  if (const int error = RemoveIn(place, name)) return error;
+  SyncDirectoryOf(place);
+  return 0;
 }
 
 int NamesIn(const FilePlace& place, std::vector<fs::path>& names) {

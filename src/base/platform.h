@@ -148,6 +148,9 @@ int OpenFileIn(const FilePlace& place, const std::filesystem::path& name, OpenMo
 int RenameIn(const FilePlace& place, const std::filesystem::path& from,
              const std::filesystem::path& to);
 int RemoveIn(const FilePlace& place, const std::filesystem::path& name);
+// RemoveIn, the removal on the disk when it returns. The name of a file open elsewhere goes at
+// once on POSIX, at its last close on Windows.
+int RemoveOnDiskIn(const FilePlace& place, const std::filesystem::path& name);
 // Adds the names in the place's directory.
 int NamesIn(const FilePlace& place, std::vector<std::filesystem::path>& names);
 // 0 when the user may make a new file in the place's directory, as far as that is known

@@ -53,6 +53,26 @@ TEST(PlatformTest, RenameOverFromAMissingFileLeavesTheTarget) {
   EXPECT_EQ(ErrorText(ENOENT), "No such file or directory");
 }
 
+// A finished copy's file is removed while its run still holds it open and locked; the name
+// is gone once that run lets go of it (at once on POSIX).
+TEST(PlatformTest, RemoveOnDiskInRemovesAnOpenFile) {
+  ScratchDirectory dir;
+  dir.Write("NEWUP.DONE", "new report\r\n");
+  FilePlace place;
+  std::filesystem::path reached;
+  std::filesystem::path refused;
+  ASSERT_EQ(OpenByWalk(dir.path() / "NEWUP.DONE", WalkOpen::Look, place, reached, refused), 0);
+  FileHandle file = kNoFile;
+  ASSERT_EQ(OpenFileIn(place, "NEWUP.DONE", OpenMode::Read, file), 0);
+  EXPECT_EQ(RemoveOnDiskIn(place, "NEWUP.DONE"), 0);
+  CloseFile(file);
+  ClosePlace(place);
+  EXPECT_FALSE(dir.Exists("NEWUP.DONE"));
+  ASSERT_EQ(OpenByWalk(dir.path() / "NEWUP.DONE", WalkOpen::Look, place, reached, refused), 0);
+  EXPECT_EQ(RemoveOnDiskIn(place, "NEWUP.DONE"), ENOENT);
+  ClosePlace(place);
+}
+
 TEST(PlatformTest, OpenFileReportsMissingFilesAndDirectories) {
   ScratchDirectory dir;
   static const struct {

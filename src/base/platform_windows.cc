@@ -312,6 +312,11 @@ int RemoveIn(const FilePlace& place, const std::filesystem::path& name) {
   return ResultOf(DeleteFileW((place.directoryPath / name).c_str()));
 }
 
+// NTFS writes its names through its journal: the removal needs no flush of its own.
+int RemoveOnDiskIn(const FilePlace& place, const std::filesystem::path& name) {
+  return RemoveIn(place, name);
+}
+
 int NamesIn(const FilePlace& place, std::vector<std::filesystem::path>& names) {
   std::error_code error;
   const std::filesystem::path directory =

@@ -17,11 +17,14 @@ namespace kestra {
 namespace {
 
 void Warn(Warnings& warnings, int line, std::string text) {
-  warnings.push_back(Warning{kConfigurationFileName, line, std::move(text)});
+  warnings.push_back(Warning{std::string(kConfigurationFileName), line, std::move(text)});
 }
 
 std::string ReportName(std::string_view reportPath) {
-  return "'" + std::string(reportPath) + std::string(kReportExtension) + "'";
+  std::string name;
+  name.reserve(reportPath.size() + kReportExtension.size() + 2);
+  name.append(1, '\'').append(reportPath).append(kReportExtension).append(1, '\'');
+  return name;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

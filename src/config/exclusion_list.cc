@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "base/file_names.h"
+#include "base/run_failure.h"
 #include "console/progress_screen.h"
 #include "textio/channel_table.h"
+#include "textio/field_reader.h"
 
 namespace kestra {
 
 namespace {
+
+constexpr std::string_view kAreaLead = "(Area ";
 
 // The screen shows the phase label again after storing entries 1 to 9 and 11 to 18.
 constexpr bool ShowsLabelAfter(int stored) {
@@ -38,7 +42,7 @@ std::vector<std::string> NumbersApart(std::string_view area) {
 }
 
 void Warn(Warnings& warnings, int line, std::string text) {
-  warnings.push_back(Warning{kExclusionFileName, line, std::move(text)});
+  warnings.push_back(Warning{std::string(kExclusionFileName), line, std::move(text)});
 }
 
 // The areas after the empty field that ended the list, which are published.
@@ -63,19 +67,39 @@ void WarnAboutAreasAfterTheLast(SpottedFields& fields, Warnings& warnings) {
            " from here on " + (rest.size() == 1 ? "is" : "are") + " published");
 }
 
+// The first field of the file; an empty file's failure says how a list of no area is kept.
+std::string_view ReadFirstField(SpottedFields& fields, const FieldReader& file) {
+  try {
+    return fields.Read();
+  } catch (const RunFailure& failure) {
+    if (!failure.cause().ends_with(kEmptyFileReason)) throw;
+    throw RunFailure(
+        failure.channel(), file.name(),
+        std::string(kEmptyFileReason) + "; to leave no area out, keep a '*' comment line in it",
+        FileAction::Read);
+  }
+}
+
 }  // namespace
 
+std::string_view TypedArea(std::string_view entry) {
+  entry.remove_prefix(kAreaLead.size());
+  entry.remove_suffix(1);
+  return entry;
+}
+
 ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
-                                 ArmedExit& armedExit, Warnings& warnings) {
+                                 ArmedExit& armedExit, Warnings& warnings, ExclusionLines& lines) {
   ExclusionTable table;
+  lines = {};
   ArmExit(armedExit, FailureExit::ExcNotFound);
   FieldReader& file = channels.OpenForInput(kInputChannel, kExclusionFileName);
   file.AcceptEditorLineEnds();
   SpottedFields fields(file, true);
   const size_t firstWarning = warnings.size();
   int stored = 0;
-  for (;;) {
-    const std::string_view field = fields.Read();
+  for (bool first = true;; first = false) {
+    const std::string_view field = first ? ReadFirstField(fields, file) : fields.Read();
     if (field.empty()) {
       WarnAboutAreasAfterTheEnd(fields, stored == 0, warnings);
       break;
@@ -86,8 +110,9 @@ ExclusionTable ReadExclusionList(ChannelTable& channels, ProgressScreen& screen,
              "area '" + std::string(field) + "' holds a blank between numbers, so it is one area " +
                  "of that name and " + Listed("area", "areas", numbers) + " are published");
       }
+      lines[static_cast<size_t>(stored)] = fields.spot().line;
       std::string& entry = table[static_cast<size_t>(stored++)];
-      entry = "(Area ";
+      entry = kAreaLead;
       entry += field;
       entry += ')';
       if (ShowsLabelAfter(stored)) screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);

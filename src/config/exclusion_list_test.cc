@@ -14,6 +14,12 @@
 namespace kestra {
 namespace {
 
+ExclusionTable ReadList(ChannelTable& channels, ProgressScreen& screen, ArmedExit& armedExit,
+                        Warnings& warnings) {
+  ExclusionLines lines;
+  return ReadExclusionList(channels, screen, armedExit, warnings, lines);
+}
+
 // The stored entries, or {"<fail>"} when reading the list fails.
 std::vector<std::string> Entries(std::string_view bytes) {
   testing::ScratchDirectory dir;
@@ -24,7 +30,8 @@ std::vector<std::string> Entries(std::string_view bytes) {
   ExclusionTable table;
   try {
     Warnings warnings;
-    table = ReadExclusionList(channels, screen, armedExit, warnings);
+    ExclusionLines lines;
+    table = ReadExclusionList(channels, screen, armedExit, warnings, lines);
   } catch (const RunFailure&) {
     return {"<fail>"};
   }
@@ -122,7 +129,44 @@ TEST(ExclusionListTest, Warnings) {
       {"an empty file", "", {"<fail>"}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WarningLinesOf("KESTRA.EXC", c.bytes, ReadExclusionList), c.expected) << c.name;
+    EXPECT_EQ(WarningLinesOf("KESTRA.EXC", c.bytes, ReadList), c.expected) << c.name;
+}
+
+// Each entry's line, as the warnings about it name it, and the area as the sysop typed it.
+TEST(ExclusionListTest, EachAreaKeepsItsLine) {
+  testing::ScratchDirectory dir;
+  dir.Write("KESTRA.EXC", "* areas\r\n\"quoted\"\r\n* not a comment\r\n09,SYSOP\r\n\r\n7\r\n");
+  ChannelTable channels(dir.path());
+  ProgressScreen screen;
+  ArmedExit armedExit;
+  Warnings warnings;
+  ExclusionLines lines;
+  lines.fill(-1);
+  const ExclusionTable table = ReadExclusionList(channels, screen, armedExit, warnings, lines);
+  EXPECT_EQ(table[0], "(Area quoted)");
+  EXPECT_EQ(TypedArea(table[3]), "SYSOP");
+  const ExclusionLines expected = {2, 3, 4, 4};  // the rest 0
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(ExclusionListTest, AnEmptyFileSaysHowToLeaveNoAreaOut) {
+  {
+    testing::ScratchDirectory dir;
+    dir.Write("KESTRA.EXC", "");
+    ChannelTable channels(dir.path());
+    ProgressScreen screen;
+    ArmedExit armedExit;
+    Warnings warnings;
+    ExclusionLines lines;
+    try {
+      ReadExclusionList(channels, screen, armedExit, warnings, lines);
+      ADD_FAILURE() << "read";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.cause(), "cannot read '" + (dir.path() / "KESTRA.EXC").string() +
+                                     "': the file is empty; to leave no area out, keep a '*' "
+                                     "comment line in it");
+    }
+  }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::vector<std::string> SpottedFields::ReadRest(size_t limit, bool untilEmpty, 
 void WarnIfUtf16(const FieldReader& file, std::string_view name, size_t from, Warnings& warnings) {
   if (!file.IsUtf16()) return;
   warnings.insert(warnings.begin() + static_cast<ptrdiff_t>(from),
-                  Warning{name, 1,
+                  Warning{std::string(name), 1,
                           "the file is UTF-16, so it is not read as written and must be saved as "
                           "plain text",
                           true});

@@ -12,10 +12,11 @@ namespace kestra {
 class FieldReader;
 
 struct Warning {
-  std::string_view file;  // kConfigurationFileName or kExclusionFileName
-  int line = 0;
+  std::string file;  // kConfigurationFileName, kExclusionFileName or a log's name
+  int line = 0;      // 0 for a warning about the whole file
   // What was found and what it means for the report, for example "empty line, so the list of
-  // left-out areas ends here and areas 9 and 14 below it are published".
+  // left-out areas ends here and areas 9 and 14 below it are published"; of a whole file, a
+  // sentence that goes on from its name ("has Unix line ends and ...").
   std::string text;
   // The warning that the whole file is UTF-16 text, which explains any later failure too.
   bool fileIsUtf16 = false;

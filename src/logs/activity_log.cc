@@ -57,11 +57,11 @@ class CallScanner::Visitor final {
     }
     if (found == LineEventKind::Upload) {
       TickPending();
-      return scanner_.TakeCallLine(RecordedUpload(line()));
+      return scanner_.TakeCallLine(line(), RecordedUpload(line()));
     }
     // The one other kind handed on in a call.
     assert(found == LineEventKind::ExcludedUpload);
-    return scanner_.TakeCallLine(LineExamined{nullptr, 0, LineVerdict::AreaExcluded});
+    return scanner_.TakeCallLine(line(), LineExamined{nullptr, 0, LineVerdict::AreaExcluded});
   }
 
   void Pass(uint64_t passedLines, bool inCall) {
@@ -110,6 +110,8 @@ bool CallScanner::ScanLine(std::string_view line, bool inCall) {
 void CallScanner::OpenCall(std::string_view header) {
   ++callNumber_;
   headerLine_ = header;
+  notes_.log.lastCall.Take(header);
+  if (notes_.log.firstCall.text().empty()) notes_.log.firstCall = notes_.log.lastCall;
   namesInView_ = true;
   namesCut_ = false;
 }
@@ -122,13 +124,14 @@ void CallScanner::EndCall() {
 }
 
 bool CallScanner::ScanCallLine(std::string_view line) {
-  return TakeCallLine(ExamineActivityLine(line, excludedAreas_));
+  return TakeCallLine(line, ExamineActivityLine(line, excludedAreas_));
 }
 
-bool CallScanner::TakeCallLine(const LineExamined& examined) {
+bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examined) {
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
+      if (unnamedEntries_ != 0) NoteRecordedArea(line);
       // The name goes on from here in a register: read back from heldName_ just after it was
       // stored, it would wait for the store.
       const std::string_view fileName =
@@ -144,11 +147,26 @@ bool CallScanner::TakeCallLine(const LineExamined& examined) {
       return true;
     }
     case LineVerdict::AreaExcluded:
+      NoteExcludedArea(line);
       return false;
     case LineVerdict::NotAnUpload:
       break;
   }
   return true;
+}
+
+void CallScanner::NoteRecordedArea(std::string_view line) { NoteAreaTag(line, notes_.areas); }
+
+void CallScanner::NoteExcludedArea(std::string_view line) {
+  const std::string_view tag = CutAreaTag(line);
+  for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
+    if (exclusions_[entry] != tag) continue;
+    ++notes_.leftOut[entry];
+    if (!notes_.named[entry]) {
+      notes_.named[entry] = true;
+      --unnamedEntries_;
+    }
+  }
 }
 
 const CallerNames& CallScanner::NamesInView() {
@@ -220,6 +238,12 @@ void CallScanner::ScanByCandidates(FieldReader& log) {
 
 void CallScanner::ScanActivityLog(FieldReader& log) {
   excludedAreas_ = ExcludedAreas(exclusions_);
+  unnamedEntries_ = 0;
+  for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
+    if (!exclusions_[entry].empty() && !notes_.named[entry]) ++unnamedEntries_;
+  }
+  notes_.log.firstCall = {};
+  notes_.log.lastCall = {};
   if (path_ == ScanPath::Line) {
     log.UseLineByteSearch(ScanKernelsFor(ScanPath::Line).findLineByte);
     ScanLineByLine(log);
@@ -233,10 +257,18 @@ void CallScanner::ReadActivityLog(ChannelTable& channels, std::string_view exten
   std::string name(kActivityLogPrefix);
   name += extension;
   FieldReader& log = channels.OpenForInput(kInputChannel, name);
+  ReadOpenedLog(log, extension);
+  channels.CloseChannel(kInputChannel);
+}
+
+void CallScanner::ReadOpenedLog(FieldReader& log, std::string_view extension) {
+  // The first block is read to judge the line ends; the scan then begins on it.
+  if (!log.AtEnd() && HasUnixLineEnds(log.BufferedBytes())) {
+    notes_.unixLineEndLogs.push_back(std::string(kActivityLogPrefix) + std::string(extension));
+  }
   screen_.ShowPhaseLabel(ScreenPhase::LogPhase, extension);
   ScanActivityLog(log);
   screen_.MarkPhaseDone(ScreenPhase::LogPhase);
-  channels.CloseChannel(kInputChannel);
 }
 
 }  // namespace kestra

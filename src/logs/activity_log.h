@@ -9,6 +9,7 @@
 #include "base/scan_path.h"
 #include "config/exclusion_list.h"
 #include "logs/call_header.h"
+#include "logs/scan_notes.h"
 #include "logs/upload_line.h"
 
 namespace kestra {
@@ -32,12 +33,19 @@ class CallScanner {
   // and scans the log, then closes it. Throws RunFailure when it cannot be opened or read.
   void ReadActivityLog(ChannelTable& channels, std::string_view extension);
 
+  // ReadActivityLog for the log opened as "ACTIVITY." + extension, which is left open: notes
+  // whether it has Unix line ends (HasUnixLineEnds), shows the log phase and scans it.
+  void ReadOpenedLog(FieldReader& log, std::string_view extension);
+
   // Reads the log once from its first line to its last: a CallHeader opens a call and gives
   // the caller's names, and every other line of the call up to its CallTerminator is examined
   // for an upload, which is handed to the sink. A line read while seeking a header turns the
   // spinner. Arms Quiet at the first line read inside a call; throws RunFailure when the log
   // cannot be read, and RunStopped when a stop signal has arrived.
   void ScanActivityLog(FieldReader& log);
+
+  // What the scans so far have noted; its log notes are of the log scanned last.
+  const ScanNotes& notes() const { return notes_; }
 
  private:
   class Visitor;
@@ -54,7 +62,11 @@ class CallScanner {
   // ScanLine for a line read in a call that is not a CallTerminator.
   bool ScanCallLine(std::string_view line);
   // ScanCallLine for a line that ExamineActivityLine returned examined for.
-  bool TakeCallLine(const LineExamined& examined);
+  bool TakeCallLine(std::string_view line, const LineExamined& examined);
+  // Note the area of an upload line, recorded or in an excluded area (whose entries are then
+  // named). Kept out of line: TakeCallLine runs for every line of a call.
+  [[gnu::noinline]] void NoteRecordedArea(std::string_view line);
+  [[gnu::noinline]] void NoteExcludedArea(std::string_view line);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log);
@@ -80,6 +92,10 @@ class CallScanner {
   // The held file name: a view into the line that gave it, or into heldFileName_.
   std::string_view heldName_;
   std::string heldFileName_;
+  ScanNotes notes_;
+  // The entries of the exclusion table no upload line has named yet: while there is one, the
+  // area of each recorded upload is noted.
+  size_t unnamedEntries_ = 0;
 };
 
 }  // namespace kestra

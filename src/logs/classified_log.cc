@@ -162,7 +162,6 @@ size_t ExamineBlockPlainly(LineClassifyFunction classify, const ExcludedAreas& e
 ClassifiedLog::ClassifiedLog(FieldReader& log, LineClassifyFunction classify,
                              BlockExamineFunction examine, const ExcludedAreas& exclusions)
     : log_(log), classify_(classify), examine_(examine), exclusions_(exclusions) {
-  assert(log.blocksHeld() == 0 && "a log that has read nothing");
   const platform::FileHandle file = log.FileToReadAhead();
   platform::FileInfo info;
   if (file == platform::kNoFile || platform::ProcessorsForThisProcess() < 2 ||
@@ -177,7 +176,10 @@ ClassifiedLog::ClassifiedLog(FieldReader& log, LineClassifyFunction classify,
   ownScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
   readerScratch_ = std::make_unique<LineMasks[]>(kExaminedPiece);
   log.TakeBlocksFrom(*queue_);
-  reader_ = platform::StartThreadWithoutStops([this, file] { ReadAhead(file); });
+  // The blocks the log has read are its own; the reader thread reads on from there.
+  const bool fromStart = log.blocksHeld() == 0;
+  reader_ =
+      platform::StartThreadWithoutStops([this, file, fromStart] { ReadAhead(file, fromStart); });
 }
 
 ClassifiedLog::~ClassifiedLog() {
@@ -187,9 +189,9 @@ ClassifiedLog::~ClassifiedLog() {
   log_.StopTakingBlocks();
 }
 
-void ClassifiedLog::ReadAhead(platform::FileHandle file) {
-  // The log has read nothing: the first block starts the file, and its first line.
-  bool startsLine = true;
+void ClassifiedLog::ReadAhead(platform::FileHandle file, bool fromStart) {
+  // Where the log has read nothing, the first block starts the file, and its first line.
+  bool startsLine = fromStart;
   for (;;) {
     const int index = queue_->AwaitEmpty();
     if (index < 0) return;

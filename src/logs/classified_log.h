@@ -55,9 +55,9 @@ inline constexpr size_t kLongestWalkedLine = kMaxValueLength - 128;
 
 class ClassifiedLog {
  public:
-  // For log, which must have read nothing yet; classify and exclusions must outlive this. The
-  // reader thread starts here where it pays: a file on disk of more than one block, and more
-  // than one processor.
+  // For log, which may hold the block it read first (its own, examined on the caller's thread);
+  // classify and exclusions must outlive this. The reader thread starts here where it pays: a
+  // file on disk of more than one block, and more than one processor.
   ClassifiedLog(FieldReader& log, LineClassifyFunction classify, BlockExamineFunction examine,
                 const ExcludedAreas& exclusions);
   // Stops the reader thread, which may be asleep on a full queue, and waits for it; the log then
@@ -86,8 +86,9 @@ class ClassifiedLog {
   }
 
  private:
-  // The reader thread: reads file into the queue's blocks up to its end or a failed read.
-  void ReadAhead(platform::FileHandle file);
+  // The reader thread: reads file into the queue's blocks up to its end or a failed read;
+  // fromStart when the log had read nothing before it.
+  void ReadAhead(platform::FileHandle file, bool fromStart);
 
   FieldReader& log_;
   const LineClassifyFunction classify_;

@@ -28,6 +28,7 @@ struct RunBytes {
   std::optional<std::string> report;
   std::optional<std::string> errorLog;
   std::string screen;  // the console's glyphs and colours at the end of the run
+  std::string warnings;  // the warning lines, which the scan's notes give too
   bool operator==(const RunBytes&) const = default;
 };
 
@@ -35,7 +36,8 @@ struct RunBytes {
 RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   RunFixture f;
   f.context.scanPath = path;
-  f.dir.Write("KESTRA.EXC", "3\r\n7\r\n\r\n");
+  // 05 is never named, and its near miss "(Area 5)" is noted on every path alike.
+  f.dir.Write("KESTRA.EXC", "3\r\n7\r\n05\r\n\r\n");
   std::string configuration = "NEWUP\r\n";
   for (size_t i = 1; i <= logs.size(); ++i) configuration += std::to_string(i) + "\r\n";
   f.dir.Write("KESTRA.DAT", configuration);
@@ -46,6 +48,9 @@ RunBytes RunOn(ScanPath path, const std::vector<std::string>& logs) {
   if (f.dir.Exists("NEWUP.BBS")) bytes.report = f.dir.Read("NEWUP.BBS");
   if (f.dir.Exists("KESTRA.ERR")) bytes.errorLog = f.dir.Read("KESTRA.ERR");
   bytes.screen = f.screen.console().ToString() + f.screen.console().ColoursToString();
+  for (const Warning& warning : f.outcome.warnings) {
+    bytes.warnings += warning.file + " line " + std::to_string(warning.line) + ": " + warning.text;
+  }
   return bytes;
 }
 
@@ -100,6 +105,7 @@ class ScanPathsTest : public ::testing::TestWithParam<ScanPath> {
       EXPECT_EQ(got.stopSignal, model.stopSignal) << where;
       EXPECT_EQ(got.errorLog, model.errorLog) << where;
       EXPECT_EQ(got.screen, model.screen) << where;
+      EXPECT_EQ(got.warnings, model.warnings) << where;
       EXPECT_EQ(got.report.has_value(), model.report.has_value()) << where;
       if (got.report && model.report && *got.report != *model.report) {
         ADD_FAILURE() << where << ": reports differ (" << got.report->size() << " bytes, model "

@@ -123,6 +123,8 @@ bool FindUploadedWord(std::string_view line) { return HasUploadedWord(line); }
 
 std::string_view CutAreaTag(std::string_view line) { return AreaTagOf(line); }
 
+void NoteAreaTag(std::string_view line, NamedAreas& areas) { areas.Note(AreaTagOf(line)); }
+
 ExcludedAreas::ExcludedAreas(const ExclusionTable& table) {
   for (const std::string& entry : table) {
     if (!entry.empty()) tags_[count_++] = entry;

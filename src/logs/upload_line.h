@@ -11,6 +11,7 @@
 
 #include "base/byte_words.h"
 #include "config/exclusion_list.h"
+#include "logs/named_areas.h"
 
 namespace kestra {
 
@@ -29,6 +30,9 @@ bool FindUploadedWord(std::string_view line);
 // The AreaTag: from the leftmost "(" among the last 26 characters to the first ")" at its 8th
 // position or later; the rest of the line when there is no such ")"; empty without a "(".
 std::string_view CutAreaTag(std::string_view line);
+
+// Notes the AreaTag of line in areas, the cut inlined into the noting.
+void NoteAreaTag(std::string_view line, NamedAreas& areas);
 
 // The non-empty entries of an exclusion table, gathered once for the scan, which tests every
 // upload line's AreaTag against them: most of the table's 25 entries are usually empty.

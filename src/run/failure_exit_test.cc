@@ -46,7 +46,7 @@ TEST(FailureExitTest, EachFailureLogsItsMessage) {
     EXPECT_EQ(f.outcome.diagnostic, "") << c.name;
     EXPECT_EQ(WarningLines(f.outcome.warnings), c.warnings) << c.name;
 #ifndef _WIN32  // Windows names the files its own way
-    EXPECT_EQ(f.outcome.cause, c.CauseIn(f.dir.path().string() + "/")) << c.name;
+    EXPECT_EQ(f.outcome.cause, c.CauseIn(f.dir.path().string() + "/", f.dir.path())) << c.name;
 #endif
   }
 }

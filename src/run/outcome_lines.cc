@@ -60,8 +60,12 @@ std::string WarningLines(const Warnings& warnings) {
   std::string lines;
   for (const Warning& warning : warnings) {
     std::string line = "kestra: warning: ";
-    line.append(warning.file).append(" line ").append(std::to_string(warning.line));
-    line.append(": ").append(warning.text);
+    line.append(warning.file);
+    if (warning.line == 0) {
+      line.append(" ").append(warning.text);
+    } else {
+      line.append(" line ").append(std::to_string(warning.line)).append(": ").append(warning.text);
+    }
     lines.append(EscapeControlBytes(line)).append("\n");
   }
   return lines;

@@ -23,8 +23,9 @@ std::string ErrorLines(const RunOutcome& outcome);
 // warning says so (whatever failed after it, that file is what went wrong).
 std::string FailureCause(const Warnings& warnings, std::string_view cause);
 
-// One line per warning, for standard error: "kestra: warning: KESTRA.EXC line 1: <text>",
-// control bytes escaped, each ending in "\n". Empty when there is none.
+// One line per warning, for standard error: "kestra: warning: KESTRA.EXC line 1: <text>", or
+// "kestra: warning: ACTIVITY.001 <text>" for a whole file, control bytes escaped, each ending in
+// "\n". Empty when there is none.
 std::string WarningLines(const Warnings& warnings);
 
 // The line for a terminal after a finished run, for example

@@ -30,9 +30,11 @@ TEST(OutcomeLinesTest, ControlBytesEscaped) {
 TEST(OutcomeLinesTest, WarningLines) {
   EXPECT_EQ(WarningLines({}), "");
   EXPECT_EQ(WarningLines({{"KESTRA.EXC", 1, "empty line, so the list ends here"},
-                          {"KESTRA.DAT", 27, "area '\x1b[2J' is odd"}}),
+                          {"KESTRA.DAT", 27, "area '\x1b[2J' is odd"},
+                          {"ACTIVITY.001", 0, "has Unix line ends"}}),
             "kestra: warning: KESTRA.EXC line 1: empty line, so the list ends here\n"
-            "kestra: warning: KESTRA.DAT line 27: area '\\x1B[2J' is odd\n");
+            "kestra: warning: KESTRA.DAT line 27: area '\\x1B[2J' is odd\n"
+            "kestra: warning: ACTIVITY.001 has Unix line ends\n");
 }
 
 TEST(OutcomeLinesTest, ErrorLines) {

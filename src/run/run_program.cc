@@ -17,6 +17,8 @@
 #include "report/error_log.h"
 #include "report/report_clash.h"
 #include "report/report_writer.h"
+#include "run/log_warnings.h"
+#include "run/missing_run_files.h"
 #include "run/outcome_lines.h"
 #include "run/run_state.h"
 #include "textio/channel_table.h"
@@ -35,7 +37,9 @@ struct Run {
       : context(runContext),
         screen(runContext.screen),
         channels(runContext.directory),
-        report(channels, runContext.screen) {
+        report(channels, runContext.screen),
+        scanner(state.exclusionTable, report, runContext.screen, state.armedExit,
+                runContext.scanPath) {
     channels.WatchWaits(
         [this](FileWait wait) { screen.DrawBeforeWait(wait == FileWait::Waiting); });
   }
@@ -45,6 +49,7 @@ struct Run {
   RunState state;
   ChannelTable channels;
   ReportWriter report;
+  CallScanner scanner;
   RunOutcome outcome;
 };
 
@@ -52,10 +57,8 @@ struct Run {
 void ScanLogs(Run& run) {
   RunState& state = run.state;
   const auto& slots = state.configuration.logSlots;
-  CallScanner scanner(state.exclusionTable, run.report, run.screen, state.armedExit,
-                      run.context.scanPath);
   for (;;) {
-    scanner.ReadActivityLog(run.channels, state.currentExtension);
+    run.scanner.ReadActivityLog(run.channels, state.currentExtension);
     if (state.currentSlot == kSlotCount) return;
     const std::string& next = slots[static_cast<size_t>(state.currentSlot)];
     if (next.empty()) return;
@@ -100,9 +103,12 @@ void EndWithEntry(Run& run, const std::string& message) {
 
 // A report written in place that cannot be closed whole turns any exit into ReportNotWritten,
 // and its failure becomes the cause.
+// A run in a directory without the BBS's files is told where it ran.
 void TakeExit(Run& run, FailureExit exit, const RunFailure& failure) {
   run.outcome.failed = true;
-  run.outcome.cause = FailureCause(run.outcome.warnings, failure.cause());
+  std::optional<std::string> missing;
+  if (exit == FailureExit::ExcNotFound) missing = MissingRunFilesCause(run.context.directory);
+  run.outcome.cause = FailureCause(run.outcome.warnings, missing ? *missing : failure.cause());
   if (const std::optional<RunFailure> reportFailure = DropReport(run)) {
     exit = FailureExit::ReportNotWritten;
     run.outcome.cause = reportFailure->cause();
@@ -132,19 +138,25 @@ std::string FinishedReportName(const Run& run) {
 RunOutcome RunProgram(RunContext& context) {
   Run run(context);
   RunState& state = run.state;
+  bool logsRead = false;
   try {
     run.screen.ClearConsole(pc::kLightCyan, pc::kBlack);
     state.clockStamp = TakeClockStamp(context.clock());
     run.screen.PaintScreen();
     run.screen.ShowPhaseLabel(ScreenPhase::ExclusionPhase);
     Warnings& warnings = run.outcome.warnings;
-    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit, warnings);
+    state.exclusionTable = ReadExclusionList(run.channels, run.screen, state.armedExit, warnings,
+                                             state.exclusionLines);
     state.configuration = ReadConfiguration(run.channels, run.screen, state.armedExit, warnings);
     state.currentSlot = 1;
     state.currentExtension = state.configuration.logSlots[0];
     RefuseReportOverRunFiles(run.channels, state.configuration);
     run.report.BeginReport(state.configuration.reportPath, context.clock);
     ScanLogs(run);
+    logsRead = true;
+    WarnAboutLineEnds(run.scanner.notes(), warnings);
+    WarnAboutAreasNamedOtherwise(state.exclusionTable, state.exclusionLines, run.scanner.notes(),
+                                 warnings);
     run.report.FinishReport(state.clockStamp);
     run.outcome.finished = true;
     run.outcome.uploadTotal = run.report.uploadTotal();
@@ -152,6 +164,8 @@ RunOutcome RunProgram(RunContext& context) {
     run.screen.ShowClosingScreen();
     run.screen.ClearConsole(kLeftForeground, kLeftBackground);
   } catch (const RunFailure& failure) {
+    // A log with Unix line ends explains a scan that failed on it.
+    if (!logsRead) WarnAboutLineEnds(run.scanner.notes(), run.outcome.warnings);
     // A stop signal that interrupted a file operation (an open waiting on a pipe) is the stop.
     if (stopSignal != 0) {
       TakeStopExit(run, stopSignal);

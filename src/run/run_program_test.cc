@@ -217,7 +217,8 @@ TEST(RunProgramTest, EachPhaseShowsItsLabelAndMarksItselfDone) {
   };
   const auto spinner = [&](int r) { return screen.console().Cell(r, 66).glyph; };
   Warnings warnings;
-  const ExclusionTable exclusions = ReadExclusionList(channels, screen, armedExit, warnings);
+  ExclusionLines lines;
+  const ExclusionTable exclusions = ReadExclusionList(channels, screen, armedExit, warnings, lines);
   EXPECT_TRUE(shows(12, "Reading KESTRA.EXC ")) << row(12);
   EXPECT_EQ(spinner(12), '*');
   const Configuration configuration = ReadConfiguration(channels, screen, armedExit, warnings);

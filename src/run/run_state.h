@@ -15,6 +15,7 @@ struct RunState {
   int currentSlot = 1;
   std::string currentExtension;
   ExclusionTable exclusionTable;
+  ExclusionLines exclusionLines;  // the line of each entry in KESTRA.EXC
   std::string clockStamp;
   ArmedExit armedExit;
 };

@@ -215,6 +215,13 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   auto replacement = std::make_unique<ReplacementFile>();
   platform::FileHandle file = platform::kNoFile;
   if (const int error = replacement->Create(std::move(place), file)) {
+    // An unfinished copy of a run that died, failing again, names the file that holds it whole.
+    if (!replacement->kept().empty()) {
+      throw RunFailure(channel, path,
+                       platform::ErrorText(error) + "; the whole new file is kept in '" +
+                           HostFileName(replacement->kept()) + "'",
+                       FileAction::Write, hostName);
+    }
     throw CreationFailure(channel, path, error, where);
   }
   Channel& slot = At(channel);
@@ -227,11 +234,18 @@ LineWriter& ChannelTable::OpenForReplacement(int channel, std::string_view name)
   return *slot.writer;
 }
 
-std::string ChannelTable::CheckReplacement(int channel, std::string_view name) {
+std::string ChannelTable::CheckReplacement(int channel, std::string_view name,
+                                           std::vector<std::string>& unfinishedCopies) {
   const std::filesystem::path resolved = ResolveForReplacement(channel, name);
   platform::FilePlace place =
       Reach(channel, name, resolved, platform::WalkOpen::Look, FileAction::Create);
-  const int creation = WrittenInPlace(place) ? 0 : platform::MayCreateIn(place);
+  const bool inPlace = WrittenInPlace(place);
+  const int creation = inPlace ? 0 : platform::MayCreateIn(place);
+  if (!inPlace && place.file != platform::kNoFile) {
+    for (const std::filesystem::path& copy : ReplacementFile::UnfinishedCopies(place)) {
+      unfinishedCopies.push_back(HostFileName(place.directoryPath / copy));
+    }
+  }
   std::optional<RunFailure> failure;
   if (creation != 0) failure = CreationFailure(channel, name, creation, place);
   platform::ClosePlace(place);

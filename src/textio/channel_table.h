@@ -5,7 +5,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/run_failure.h"
@@ -52,8 +54,11 @@ class ChannelTable {
   // The failures OpenForReplacement would throw before writing, found with its own steps and
   // without writing: the file is only looked at (a pipe without a reader is no failure), and a
   // directory that takes no new file is found as far as that is known without making one.
-  // Returns the file's host name.
-  std::string CheckReplacement(int channel, std::string_view name);
+  // Returns the file's host name; unfinishedCopies gets the host names of the complete files
+  // of copies over it that a run which died left, which a run finishes first
+  // (ReplacementFile::UnfinishedCopies).
+  std::string CheckReplacement(int channel, std::string_view name,
+                               std::vector<std::string>& unfinishedCopies);
   // Creates the file or continues after its text: at the first Ctrl-Z among its last 128
   // bytes, otherwise at its end. The file is not shortened. The file is locked against other
   // runs from before the append point is found until it is closed; a lock that cannot be had

@@ -57,7 +57,7 @@ void FieldReader::Fail(std::string_view reason) const {
 }
 
 void FieldReader::FailPastEnd() const {
-  Fail(hadData_ ? "read past the end of the data" : "the file is empty");
+  Fail(hadData_ ? "read past the end of the data" : kEmptyFileReason);
 }
 
 // Every loop of the reader that can run long without returning a value (NULs dropped from a

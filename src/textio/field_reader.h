@@ -17,6 +17,9 @@ namespace kestra {
 
 class BlockQueue;
 
+// The reason a read of an empty file fails with.
+inline constexpr std::string_view kEmptyFileReason = "the file is empty";
+
 // Longest line or field value a read delivers.
 inline constexpr size_t kMaxValueLength = 32767;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -294,6 +296,11 @@ TEST(FieldReaderTest, ByteOrderMarkInPieces) {
         for (size_t i = 0; i < pieces.size(); ++i) {
           if (later && i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
           if (write(end, pieces[i].data(), pieces[i].size()) < 0) break;
+        }
+        // A read without waiting that finds the queue empty and then the socket closed says
+        // end of file, losing a piece queued in between: close once every piece is taken.
+        for (int queued = 0; ioctl(end, SIOCOUTQ, &queued) == 0 && queued > 0;) {
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
         close(end);
       });

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@ using NativeName = fs::path::string_type;
 
 constexpr std::string_view kInfix = ".kestra-";
 constexpr std::string_view kSuffix = ".tmp";
+constexpr std::string_view kCompleteSuffix = ".done";
 constexpr size_t kTokenLength = 12;
 constexpr std::string_view kTokenDigits = "0123456789abcdef";
 // The most characters of the target's name that start a temporary name: with the rest, 57,
@@ -89,21 +92,96 @@ void RemoveLeftovers(const platform::FilePlace& place) {
   }
 }
 
-}  // namespace
+// The token's digits: those RunToken gives.
+template <typename Unit>
+bool IsTokenDigit(Unit unit) {
+  return (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'f');
+}
 
-bool ReplacementFile::IsTemporaryName(const fs::path& name, const fs::path& targetName) {
-  const NativeName start = NameStart(targetName);
-  const NativeName suffix = fs::path(std::string(kSuffix)).native();
-  const NativeName& text = name.native();
+// Whether text is start, a token, then suffix.
+bool IsNameOfToken(const NativeName& text, const NativeName& start, const NativeName& suffix) {
   if (text.size() != start.size() + kTokenLength + suffix.size() ||
       text.compare(0, start.size(), start) != 0 ||
       text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return false;
   }
-  return std::all_of(
-      text.begin() + static_cast<std::ptrdiff_t>(start.size()),
-      text.begin() + static_cast<std::ptrdiff_t>(start.size() + kTokenLength),
-      [](auto unit) { return (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'f'); });
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start.size()),
+                     text.begin() + static_cast<std::ptrdiff_t>(start.size() + kTokenLength),
+                     [](auto unit) { return IsTokenDigit(unit); });
+}
+
+// What follows the token in the complete name of a copy over the file numbered file.
+NativeName CompleteSuffix(uint64_t file) {
+  return fs::path("." + std::to_string(file) + std::string(kCompleteSuffix)).native();
+}
+
+// The complete file of an unfinished copy over the report numbered file, open and locked, or
+// kNoFile when it is not one this run may copy: only a regular file of one name (so never a
+// second name of some other file), opened without following a link, that is this user's own
+// and that no live run holds.
+platform::FileHandle OpenUnfinished(const platform::FilePlace& place, const fs::path& name,
+                                    uint64_t file) {
+  platform::FileHandle handle = platform::kNoFile;
+  if (platform::OpenFileIn(place, name, platform::OpenMode::Read, handle) != 0) {
+    return platform::kNoFile;
+  }
+  bool locked = false;
+  platform::FileInfo info;
+  // A file system without locks cannot tell a live run's copy: copying the same bytes over
+  // it again changes nothing.
+  if (platform::FileInfoOf(handle, info) == 0 && info.isRegular && info.links == 1 &&
+      info.identity.file != file && platform::IsOwnFile(info) &&
+      platform::TryLockFile(handle, locked) == 0) {
+    return handle;
+  }
+  platform::CloseFile(handle);
+  return platform::kNoFile;
+}
+
+// The names IsCompleteName describes in the place's directory for its report numbered file,
+// oldest first.
+std::vector<fs::path> CompleteFilesOf(const platform::FilePlace& place, uint64_t file) {
+  std::vector<fs::path> names;
+  platform::NamesIn(place, names);
+  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  for (fs::path& name : names) {
+    if (!ReplacementFile::IsCompleteName(name, place.name, file)) continue;
+    // The order only: a name swapped meanwhile is judged on its open handle.
+    std::error_code unknown;
+    found.emplace_back(fs::last_write_time(place.directoryPath / name, unknown), std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> complete;
+  complete.reserve(found.size());
+  for (auto& entry : found) complete.push_back(std::move(entry.second));
+  return complete;
+}
+
+}  // namespace
+
+bool ReplacementFile::IsTemporaryName(const fs::path& name, const fs::path& targetName) {
+  return IsNameOfToken(name.native(), NameStart(targetName),
+                       fs::path(std::string(kSuffix)).native());
+}
+
+bool ReplacementFile::IsCompleteName(const fs::path& name, const fs::path& targetName,
+                                     uint64_t file) {
+  return IsNameOfToken(name.native(), NameStart(targetName), CompleteSuffix(file));
+}
+
+std::vector<fs::path> ReplacementFile::UnfinishedCopies(const platform::FilePlace& place) {
+  std::vector<fs::path> unfinished;
+  platform::FileInfo report;
+  if (place.file == platform::kNoFile || platform::FileInfoOf(place.file, report) != 0) {
+    return unfinished;
+  }
+  for (fs::path& name : CompleteFilesOf(place, report.identity.file)) {
+    const platform::FileHandle handle = OpenUnfinished(place, name, report.identity.file);
+    if (handle == platform::kNoFile) continue;
+    platform::CloseFile(handle);
+    unfinished.push_back(std::move(name));
+  }
+  return unfinished;
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -122,6 +200,12 @@ int ReplacementFile::Create(platform::FilePlace place, platform::FileHandle& wri
   platform::FileInfo previous;
   const bool replaces =
       report_ != platform::kNoFile && platform::FileInfoOf(report_, previous) == 0;
+  if (replaces) {
+    if (const int error = FinishUnfinishedCopies(previous)) {
+      CloseReport();
+      return error;
+    }
+  }
   RemoveLeftovers(place_);
   const NativeName start = NameStart(place_.name);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -170,15 +254,15 @@ int ReplacementFile::Create(platform::FilePlace place, platform::FileHandle& wri
   return EEXIST;
 }
 
-int ReplacementFile::CopyOverReport() {
+int ReplacementFile::CopyOverReport(platform::FileHandle from) {
   platform::FileInfo info;
-  if (const int error = platform::FileInfoOf(lock_, info)) return error;
+  if (const int error = platform::FileInfoOf(from, info)) return error;
   const std::unique_ptr<char[]> block(new char[kCopyBlockSize]);
   if (const int error = platform::SeekFile(report_, 0)) return error;
   for (uint64_t offset = 0; offset < info.size;) {
     size_t got = 0;
     const size_t ask = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, info.size - offset));
-    if (const int error = platform::ReadFileAt(lock_, offset, block.get(), ask, got)) return error;
+    if (const int error = platform::ReadFileAt(from, offset, block.get(), ask, got)) return error;
     if (got == 0) return EIO;  // the file shrank under the run
     for (size_t done = 0; done < got;) {
       size_t wrote = 0;
@@ -193,16 +277,46 @@ int ReplacementFile::CopyOverReport() {
   return platform::SyncFile(report_);
 }
 
+int ReplacementFile::FinishUnfinishedCopies(const platform::FileInfo& previous) {
+  for (const fs::path& name : CompleteFilesOf(place_, previous.identity.file)) {
+    const platform::FileHandle from = OpenUnfinished(place_, name, previous.identity.file);
+    if (from == platform::kNoFile) continue;
+    int error = CopyOverReport(from);
+    // Removed while still locked, so that no other run starts the same copy again.
+    if (error == 0) error = platform::RemoveOnDiskIn(place_, name);
+    platform::CloseFile(from);
+    if (error != 0) {
+      kept_ = place_.directoryPath / name;
+      return error;
+    }
+  }
+  return 0;
+}
+
 int ReplacementFile::Commit() {
   if (lock_ == platform::kNoFile) return EBADF;
   int error = platform::SyncFile(lock_);
   if (error == 0 && !copyOver_) error = platform::RenameIn(place_, name_, place_.name);
+  if (error == 0 && copyOver_) {
+    // Marked complete, on the disk, before the target changes: a run that dies from here on
+    // leaves it for the next run to copy, never to sweep.
+    NativeName complete = name_.native();
+    complete.resize(complete.size() - kSuffix.size());
+    platform::FileInfo report;
+    error = platform::FileInfoOf(report_, report);
+    complete += CompleteSuffix(report.identity.file);
+    if (error == 0) error = platform::RenameIn(place_, name_, complete);
+    if (error == 0) {
+      name_ = complete;
+      path_ = place_.directoryPath / name_;
+    }
+  }
   if (error != 0) {
     Discard();
     return error;
   }
   if (copyOver_) {
-    if (const int copied = CopyOverReport()) {
+    if (const int copied = CopyOverReport(lock_)) {
       // The target may hold part of the new version now: the whole of it stays beside it.
       platform::CloseFile(lock_);
       lock_ = platform::kNoFile;
@@ -211,7 +325,7 @@ int ReplacementFile::Commit() {
       CloseReport();
       return copied;
     }
-    platform::RemoveIn(place_, name_);
+    platform::RemoveOnDiskIn(place_, name_);
   }
   platform::CloseFile(lock_);
   lock_ = platform::kNoFile;

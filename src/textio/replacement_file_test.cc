@@ -95,6 +95,30 @@ TEST(ReplacementFileTest, TemporaryNames) {
   }
 }
 
+// A complete file's name carries the number of the file it is to be copied over; it is no
+// temporary name, so no sweep takes it.
+TEST(ReplacementFileTest, CompleteNames) {
+  static const struct {
+    std::string name;
+    bool complete;
+  } cases[] = {
+      {"NEWUP.BBS.kestra-0123456789ab.1835017.done", true},
+      {"NEWUP.BBS.kestra-0123456789ab.1835018.done", false},
+      {"NEWUP.BBS.kestra-0123456789ab.01835017.done", false},
+      {"NEWUP.BBS.kestra-0123456789ab.1835017.tmp", false},
+      {"NEWUP.BBS.kestra-0123456789ab.1835017.done~", false},
+      {"NEWUP.BBS.kestra-0123456789AB.1835017.done", false},
+      {"OTHER.BBS.kestra-0123456789ab.1835017.done", false},
+      {std::string(32, 'N') + ".kestra-0123456789ab.1835017.done", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplacementFile::IsCompleteName(c.name, "NEWUP.BBS", 1835017), c.complete) << c.name;
+    EXPECT_FALSE(ReplacementFile::IsTemporaryName(c.name, "NEWUP.BBS")) << c.name;
+  }
+  EXPECT_TRUE(ReplacementFile::IsCompleteName(
+      std::string(32, 'N') + ".kestra-0123456789ab.7.done", std::string(240, 'N'), 7));
+}
+
 TEST(ReplacementFileTest, TheFileChangesOnlyWhenTheChannelIsClosed) {
   ScratchDirectory dir;
   dir.Write("NEWUP.BBS", "old report\r\n");

@@ -6,6 +6,7 @@
 
 #include "base/platform.h"
 #include "view/key_wait.h"
+#include "view/view_host.h"
 
 namespace kestra {
 namespace {
@@ -60,7 +61,10 @@ void WaitForKey(const std::function<void()>& prompt) {
     break;
   }
   SetConsoleMode(input, saved);
-  if (key == kInterruptKey) platform::EndAsStop(platform::kStopInterrupt);
+  if (key == kInterruptKey) {
+    GiveConsoleBack();
+    platform::EndAsStop(platform::kStopInterrupt);
+  }
 }
 
 }  // namespace kestra

@@ -8,6 +8,7 @@
 
 #include "support/report_fixture.h"
 #include "view/display_renderer.h"
+#include "view/picture_rows.h"
 
 namespace kestra {
 namespace {
@@ -40,6 +41,15 @@ Picture ReadPng(const std::string& bytes) {
     ADD_FAILURE() << "PNG unreadable: " << image.message;
   }
   return picture;
+}
+
+// The PNG file of a grid that holds every row of its display.
+std::string PngPicture(ScreenGrid grid) {
+  PictureRows rows;
+  rows.TakeLastRows(grid);
+  std::string bytes;
+  DrawPngPicture(rows, [&](std::string_view piece) { bytes.append(piece); });
+  return bytes;
 }
 
 // The colours found in the 8 x 16 pixels of one cell, each once, in order of first finding.
@@ -135,6 +145,58 @@ TEST(PngPicture, FullRowWrapsAsOnScreen) {
 TEST(PngPicture, BrightBackgroundIsNotBlinking) {
   const Picture picture = ReadPng(PngPicture(RenderDisplayFile("@E0@ ", "x")));
   EXPECT_EQ(Name(CellColours(picture, 0, 0)), Name({kPalette[14]}));
+}
+
+// Row r of a long display: blank where r is a multiple of 7, else a block in column 0 in
+// colour r % 15 + 1 on black, so every row can be told from its neighbours.
+std::string LongDisplay(int rows) {
+  std::string file;
+  for (int r = 0; r < rows; ++r) {
+    if (r % 7 != 0) {
+      const char code[] = {'@', '0', "123456789ABCDEF"[r % 15], '@', '\xDB', '\0'};
+      file += code;
+    }
+    file += "\r\n";
+  }
+  return file;
+}
+
+// Several bands, the last one short, with blank rows at band edges (row 511 of band 2 among
+// them): each row's cell as it should be, and the picture no taller than the display.
+TEST(PngPicture, RowsDrawnInBandsKeepTheirPlaces) {
+  constexpr int kRows = static_cast<int>(kBandRows) * 2 + 90;
+  const Picture picture = ReadPng(PngPicture(RenderDisplayFile(LongDisplay(kRows), "x")));
+  EXPECT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, kRows * kCellHeight);
+  for (const int r : {0, 1, 254, 255, 256, 257, 510, 511, 512, 513, kRows - 2, kRows - 1}) {
+    const std::vector<Rgb> expected =
+        r % 7 == 0 ? std::vector<Rgb>{kBlack} : std::vector<Rgb>{kPalette[r % 15 + 1]};
+    EXPECT_EQ(Name(CellColours(picture, r, 0)), Name(expected)) << "row " << r;
+    EXPECT_EQ(Name(CellColours(picture, r, 1)), Name({kBlack})) << "row " << r;
+  }
+}
+
+// Rows spooled block by block are dropped from the grid, and a clear in a later block starts
+// the picture over.
+TEST(PictureRows, ClearInALaterBlockStartsOver) {
+  DisplayRenderer renderer("x");
+  PictureRows rows;
+  renderer.Feed(LongDisplay(295));
+  rows.TakeFinishedRows(renderer.grid());
+  EXPECT_EQ(rows.count(), 294u) << "the last row, 294, is blank";
+  EXPECT_EQ(renderer.grid().rows().size(), 1u);
+  renderer.Feed("@CLS@@0C@\xDB\r\n@0A@");
+  rows.TakeFinishedRows(renderer.grid());
+  renderer.Feed("\xDB");
+  renderer.Finish();
+  rows.TakeLastRows(renderer.grid());
+  ASSERT_EQ(rows.count(), 2u);
+  std::string bytes;
+  DrawPngPicture(rows, [&](std::string_view piece) { bytes.append(piece); });
+  const Picture picture = ReadPng(bytes);
+  ASSERT_EQ(picture.height, 2 * kCellHeight);
+  EXPECT_EQ(Name(CellColours(picture, 0, 0)), Name({kLightRed}));
+  EXPECT_EQ(Name(CellColours(picture, 1, 0)), Name({kLightGreen}));
 }
 
 }  // namespace

@@ -44,19 +44,25 @@ void RowSpool::Clear() {
 }
 
 void RowSpool::CopyTo(int fd, std::string_view name) {
+  ReadBack([&](std::string_view block) { WriteAll(fd, block, name); });
+}
+
+void RowSpool::ReadBack(const std::function<void(std::string_view)>& onBlock) {
   if (file_ == nullptr) {
-    WriteAll(fd, memory_, name);
+    if (!memory_.empty()) onBlock(memory_);
     return;
   }
   if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) throw SpoolFailure(errno);
   std::string block(kCopyBlock, '\0');
   for (;;) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), file_);
-    if (got > 0) WriteAll(fd, std::string_view(block.data(), got), name);
+    if (got > 0) onBlock(std::string_view(block.data(), got));
     if (got < block.size()) {
       if (std::ferror(file_) != 0) {
         throw ViewError(std::string("cannot read a temporary file: ") + std::strerror(errno));
       }
+      // Appending goes on at the end.
+      if (std::fseek(file_, 0, SEEK_END) != 0) throw SpoolFailure(errno);
       return;
     }
   }

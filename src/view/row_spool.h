@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class RowSpool {
   void Clear();
   // Writes everything held to fd, named name in a failure (see WriteAll).
   void CopyTo(int fd, std::string_view name);
+  // Calls onBlock with everything held, in order, in blocks of up to 64 KiB. Throws ViewError
+  // if the temporary file cannot be read.
+  void ReadBack(const std::function<void(std::string_view)>& onBlock);
 
  private:
   static constexpr std::size_t kMemoryLimit = std::size_t{1} << 20;

@@ -16,6 +16,16 @@ bool IsInteractive(int fd);
 // Windows the console is switched to take them, and switched back when the program ends.
 bool ShowsEscapes(int fd);
 
+// kestra-view writes text in UTF-8. On Windows a console at fd is switched to show UTF-8 (its
+// output code page 65001) and given back as it was found when the program ends, however it
+// ends: at exit, on Ctrl-C, Ctrl-Break or the console closing, or by GiveConsoleBack. A POSIX
+// terminal shows what its locale says: nothing is changed.
+void ShowUtf8(int fd);
+
+// Puts back the Windows console's output code page and mode (nothing on POSIX), before the
+// program ends by a way that runs no exit handler.
+void GiveConsoleBack();
+
 // Standard input and output carry bytes as they are (no CR LF translation on Windows).
 void UseBinaryStandardStreams();
 

@@ -16,6 +16,10 @@ bool ShowsEscapes(int fd) {
   return IsInteractive(fd) && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
+void ShowUtf8(int /*fd*/) {}
+
+void GiveConsoleBack() {}
+
 void UseBinaryStandardStreams() {}
 
 namespace {

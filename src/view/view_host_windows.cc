@@ -20,15 +20,48 @@ namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// The console's output mode as it was before escape sequences were turned on.
+// The console's output mode as it was before escape sequences were turned on, and its output
+// code page before UTF-8 (0 while unchanged).
 HANDLE changedConsole = INVALID_HANDLE_VALUE;
 DWORD savedMode = 0;
+UINT savedCodePage = 0;
 
-void RestoreConsoleMode() {
+void RestoreConsole() {
   if (changedConsole != INVALID_HANDLE_VALUE) SetConsoleMode(changedConsole, savedMode);
+  if (savedCodePage != 0) SetConsoleOutputCP(savedCodePage);
+}
+
+// Ctrl-C, Ctrl-Break and the console closing end the program by the system's own handler,
+// which runs no exit handler: the console is given back first.
+BOOL WINAPI OnConsoleEvent(DWORD /*event*/) {
+  RestoreConsole();
+  return FALSE;
+}
+
+// Gives the console back at every end of the program, once anything has been changed.
+void RestoreAtEnd() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  std::atexit(RestoreConsole);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 }  // namespace
+
+void GiveConsoleBack() { RestoreConsole(); }
+
+void ShowUtf8(int fd) {
+  DWORD mode = 0;
+  const HANDLE handle = HandleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == CP_UTF8 || savedCodePage != 0) return;
+  // Set first, so that a Ctrl-C at once finds the code page to put back.
+  savedCodePage = codePage;
+  RestoreAtEnd();
+  if (!SetConsoleOutputCP(CP_UTF8)) savedCodePage = 0;
+}
 
 // A console answers GetConsoleMode; the NUL device, which the C runtime also calls a tty, and
 // files and pipes do not.
@@ -50,7 +83,7 @@ bool ShowsEscapes(int fd) {
   if (changedConsole == INVALID_HANDLE_VALUE) {
     changedConsole = handle;
     savedMode = mode;
-    std::atexit(RestoreConsoleMode);
+    RestoreAtEnd();
   }
   return true;
 }

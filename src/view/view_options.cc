@@ -18,7 +18,7 @@ const std::string_view kViewHelp =
     "\n"
     "  --html           write the display to standard output as one HTML page\n"
     "  --png OUT.png    draw the display as a PNG picture in OUT.png (640 pixels\n"
-    "                   wide, at most 62500 rows)\n"
+    "                   wide, 16 pixels a row)\n"
     "  --bbs-name NAME  the board's name, shown for @BBS@ (default: your BBS)\n"
     "  --color=WHEN     colour the text: auto (on a terminal, unless NO_COLOR is\n"
     "                   set), always (also into a pipe, for less -R) or never\n"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@ constexpr std::string_view kStandardOutput = "standard output";
 
 void WriteOut(std::string_view text) { WriteAll(STDOUT_FILENO, text, kStandardOutput); }
 
-// Nothing more can be done if standard error itself fails.
-void WriteError(std::string_view text) { (void)::write(STDERR_FILENO, text.data(), text.size()); }
+// Writes what it can: nothing more can be done if standard error itself fails.
+void WriteError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 void ReportError(std::string_view message) {
   WriteError(std::string(kProgramName) + ": " + std::string(message) + "\n");
@@ -65,6 +72,7 @@ void WaitAtPause(std::string& textSoFar, TextColour colour, std::size_t column, 
 }
 
 void ShowOnScreen(const ViewOptions& options, std::string_view boardName) {
+  ShowUtf8(STDOUT_FILENO);
   const bool terminal = ShowsEscapes(STDOUT_FILENO);
   const bool colour = options.colour == ColourChoice::Always ||
                       (options.colour == ColourChoice::Auto && terminal && ColourWanted());
@@ -114,23 +122,37 @@ void WriteHtmlPage(const ViewOptions& options, std::string_view boardName) {
 }
 
 #if KESTRA_VIEW_PNG
-// The picture needs every row since the last clear, but only while it can still be drawn:
-// past the tallest picture rows are counted and dropped, unless a later clear starts over.
+// The picture needs every row since the last clear: they are spooled as the file is read, and
+// drawn once it has ended. A picture that cannot be drawn to the end leaves no file behind.
 void WritePicture(const ViewOptions& options, std::string_view boardName) {
   DisplayRenderer renderer(boardName);
+  PictureRows rows;
   ReadInBlocks(options.file, [&](std::string_view block) {
     renderer.Feed(block);
-    if (PictureRows(renderer.grid()) > kMostPictureRows) renderer.grid().DropFinishedRows();
+    rows.TakeFinishedRows(renderer.grid());
     return !renderer.ended();
   });
   renderer.Finish();
-  std::string picture;
-  try {
-    picture = PngPicture(renderer.grid());
-  } catch (const ViewError& error) {
-    throw ViewError("cannot draw " + FileNameForMessages(options.file) + ": " + error.what());
-  }
-  WriteWholeFile(options.pngPath, picture);
+  rows.TakeLastRows(renderer.grid());
+  // A failure to write the picture is told as such, one to draw it as about the display.
+  struct WriteFailure {
+    ViewError error;
+  };
+  WriteFileInPieces(options.pngPath, [&](const std::function<void(std::string_view)>& out) {
+    try {
+      DrawPngPicture(rows, [&](std::string_view bytes) {
+        try {
+          out(bytes);
+        } catch (const ViewError& error) {
+          throw WriteFailure{error};
+        }
+      });
+    } catch (const WriteFailure& failure) {
+      throw failure.error;
+    } catch (const ViewError& error) {
+      throw ViewError("cannot draw " + FileNameForMessages(options.file) + ": " + error.what());
+    }
+  });
 }
 #else
 // This build has no libansilove to draw with.

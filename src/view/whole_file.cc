@@ -2,6 +2,7 @@
 #include "view/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,25 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   WriteAll(file.get(), bytes, Quoted(path));
   if (const int error = file.Close(); error != 0)
     throw Failure("cannot write", Quoted(path), error);
+}
+
+void WriteFileInPieces(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& fill) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
+  if (file.get() < 0) throw Failure("cannot write", Quoted(path), errno);
+  struct stat status = {};
+  const bool regularFile = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
+  try {
+    fill([&](std::string_view bytes) { WriteAll(file.get(), bytes, Quoted(path)); });
+    if (const int error = file.Close(); error != 0) {
+      throw Failure("cannot write", Quoted(path), error);
+    }
+  } catch (...) {
+    // Only a file is taken away: a device or pipe written to stays.
+    if (regularFile) ::unlink(path.c_str());
+    throw;
+  }
 }
 
 }  // namespace kestra

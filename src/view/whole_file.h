@@ -22,6 +22,13 @@ std::string FileNameForMessages(const std::string& path);
 // "cannot write 'PATH': REASON".
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// Creates or replaces the file at path with the bytes fill gives the function it is passed,
+// piece by piece. If writing or fill fails, the failure is thrown on and a file on a disk is
+// removed: no partial file is left. Throws ViewError "cannot write 'PATH': REASON".
+void WriteFileInPieces(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& fill);
+
 // Writes bytes to the open file descriptor fd, named name in a failure. Throws ViewError
 // "cannot write NAME: REASON".
 void WriteAll(int fd, std::string_view bytes, std::string_view name);

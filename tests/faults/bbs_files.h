@@ -27,10 +27,11 @@ std::string LogCall(std::string_view fullName, const std::vector<std::string>& l
 std::string LogUploadLine(std::string_view file, int area);
 
 // The clock every kestra of the fault tests runs at (libfaketime sets it: KestraProcess), and the
-// stamps a run takes from it: 9:41pm on 23 December 2026, a run of less than a minute.
+// stamps a run takes from it: 9:41pm on 24 December 2026 (a day after the logs' calls), a run of
+// less than a minute.
 class RunClock {
  public:
-  // DateStamps (mm-dd-yy) of the run: "12-23-26".
+  // DateStamps (mm-dd-yy) of the run: "12-24-26".
   std::vector<std::string> Dates() const;
   // Error-log lines ("date", zone, clock stamp, zone, message, CR LF) of the run.
   std::vector<std::string> ErrorLines(std::string_view message) const;
@@ -38,9 +39,9 @@ class RunClock {
 
 // The time libfaketime is given (KESTRA_CLOCK under the thread sanitizer), and what the run
 // stamps of it.
-inline constexpr char kRunTime[] = "@2026-12-23 21:41:00";
-inline constexpr char kRunClockSetting[] = "2026-12-23 21:41:00";
-inline constexpr char kRunDate[] = "12-23-26";
+inline constexpr char kRunTime[] = "@2026-12-24 21:41:00";
+inline constexpr char kRunClockSetting[] = "2026-12-24 21:41:00";
+inline constexpr char kRunDate[] = "12-24-26";
 inline constexpr char kRunClockStamp[] = "9:41pm";
 
 // The error log after a run holds `before` up to its append point (its first Ctrl-Z among the

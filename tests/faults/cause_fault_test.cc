@@ -43,9 +43,11 @@ TEST(Causes, EmptyAndUtf16FilesAreNamedAsSuch) {
       "and must be saved as plain text\n";
   const CauseCase cases[] = {
       {"empty exclusion list", "", dat, 1, "KESTRA.EXC not found",
-       "kestra: KESTRA.EXC not found (cannot read 'KESTRA.EXC': the file is empty)\n"},
+       "kestra: KESTRA.EXC not found (cannot read 'KESTRA.EXC': the file is empty; to leave no "
+       "area out, keep a '*' comment line in it)\n"},
       {"exclusion list of a byte-order mark", "\xEF\xBB\xBF", dat, 1, "KESTRA.EXC not found",
-       "kestra: KESTRA.EXC not found (cannot read 'KESTRA.EXC': the file is empty)\n"},
+       "kestra: KESTRA.EXC not found (cannot read 'KESTRA.EXC': the file is empty; to leave no "
+       "area out, keep a '*' comment line in it)\n"},
       {"empty configuration", exc, "", 1, "KESTRA.DAT is missing [path][filename]",
        "kestra: KESTRA.DAT is missing [path][filename] (cannot read 'KESTRA.DAT': the file is "
        "empty)\n"},

@@ -127,43 +127,91 @@ TEST(CommandLine, UnknownOptionsAreRefused) {
                             std::string(ScanPathName(FastestScanPath())) + "\n");
 }
 
+// The output of kestra --check with the report's date, when it is a date of the run's span,
+// written as "<date>".
+std::string WithDateMarked(std::string out, const RunClock& clock) {
+  constexpr std::string_view kLead = "Report date: ";
+  const size_t at = out.find(kLead);
+  if (at == std::string::npos) return out;
+  const std::string date = out.substr(at + kLead.size(), 8);
+  for (const std::string& spanDate : clock.Dates()) {
+    if (date == spanDate) out.replace(at + kLead.size(), date.size(), "<date>");
+  }
+  return out;
+}
+
 // kestra --check in a BBS directory: what it prints, its exit status, and every file (the
-// report, KESTRA.ERR, the directory itself) as it was.
+// report, KESTRA.ERR, the directory itself) as it was. It goes on after a failure to every file
+// it can still check, and names each failure in the order a run would meet them.
 TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
   const std::string secondLog = LogCall("SUE LEE", {LogUploadLine("C.ZIP", 3)});
-  const std::string logLines = "Log 1: ACTIVITY.001, " + std::to_string(kFirstLog.size()) +
-                               " bytes\nLog 2: ACTIVITY.002, " + std::to_string(secondLog.size()) +
-                               " bytes\n";
+  const std::string calls = ", calls from 12/23/26 to 12/23/26\n";
+  const std::string firstLogLine =
+      "Log 1: ACTIVITY.001, " + std::to_string(kFirstLog.size()) + " bytes" + calls;
+  const std::string logLines =
+      firstLogLine + "Log 2: ACTIVITY.002, " + std::to_string(secondLog.size()) + " bytes" + calls;
+  const std::string date =
+      "Report date: <date>, the day of the run; no log's first or last call is of that day\n";
+  const std::string noExclusions =
+      "A run would fail: KESTRA.EXC not found (cannot open 'KESTRA.EXC': No such file or "
+      "directory)\n";
+  const std::string noSecondLog =
+      "KESTRA could not find ACTIVITY.002 (cannot open 'ACTIVITY.002': No such file or "
+      "directory)\n";
   static const struct {
     const char* name;
     std::string exclusions;  // empty: none
     std::string configuration;
     bool secondLog;
     int status;
-    std::string out;  // after "Left out: ..." or the whole output when that line is missing
+    std::string out;  // <logs> stands for both logs' lines
   } cases[] = {
       {"a run would finish", "* private\r\n9\r\n14\r\n", "NEWUP\r\n001\r\n002\r\n", true, 0,
-       "Left out: (Area 9) (Area 14)\nReport: NEWUP.BBS\n<logs>A run would write the report.\n"},
+       "Left out: (Area 9) (Area 14)\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left "
+       "out\n" +
+           date + "A run would write the report.\n"},
       {"nothing left out", "* none\r\n", "NEWUP\r\n001,002\r\n", true, 0,
-       "Left out: no area\nReport: NEWUP.BBS\n<logs>A run would write the report.\n"},
+       "Left out: no area\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left out\n" + date +
+           "A run would write the report.\n"},
+      {"uploads left out", "3\r\n", "NEWUP\r\n001,002\r\n", true, 0,
+       "Left out: (Area 3)\nReport: NEWUP.BBS\n<logs>Uploads: 0 to list, 2 left out: 2 in (Area "
+       "3)\n" +
+           date + "A run would write the report.\n"},
       {"a warning", "\r\n9\r\n", "NEWUP\r\n001\r\n002\r\n", true, 1,
-       "Left out: no area\nReport: NEWUP.BBS\n<logs>"
-       "kestra: warning: KESTRA.EXC line 1: empty line, so the list of left-out areas ends here "
-       "and area 9 below it is published\n"
-       "A run would write the report, with the warnings above.\n"},
+       "Left out: no area\nReport: NEWUP.BBS\n<logs>Uploads: 2 to list, none left out\n" + date +
+           "kestra: warning: KESTRA.EXC line 1: empty line, so the list of left-out areas ends "
+           "here and area 9 below it is published\n"
+           "A run would write the report, with the warnings above.\n"},
       {"a log missing", "9\r\n", "NEWUP\r\n001\r\n002\r\n", false, 1,
-       "Left out: (Area 9)\nReport: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
-           std::to_string(kFirstLog.size()) +
-           " bytes\nLog 2: ACTIVITY.002 cannot be opened\n"
-           "A run would fail: KESTRA could not find ACTIVITY.002 (cannot open 'ACTIVITY.002': No "
+       "Left out: (Area 9)\nReport: NEWUP.BBS\n" + firstLogLine +
+           "Log 2: ACTIVITY.002 cannot be opened\nUploads: 1 to list, none left out\n" + date +
+           "A run would fail: " + noSecondLog},
+      {"a log missing before another", "9\r\n", "NEWUP\r\n003\r\n002\r\n", true, 1,
+       "Left out: (Area 9)\nReport: NEWUP.BBS\nLog 1: ACTIVITY.003 cannot be opened\nLog 2: "
+       "ACTIVITY.002, " +
+           std::to_string(secondLog.size()) + " bytes" + calls +
+           "Uploads: 1 to list, none left out\n" + date +
+           "A run would fail: KESTRA could not find ACTIVITY.003 (cannot open 'ACTIVITY.003': No "
            "such file or directory)\n"},
       {"no exclusion list", "", "NEWUP\r\n001\r\n", true, 1,
-       "A run would fail: KESTRA.EXC not found (cannot open 'KESTRA.EXC': No such file or "
-       "directory)\n"},
+       "Report: NEWUP.BBS\n" + firstLogLine + "Uploads: 1 to list, none left out\n" + date +
+           noExclusions},
+      {"no exclusion list and a log missing", "", "NEWUP\r\n001\r\n002\r\n", false, 1,
+       "Report: NEWUP.BBS\n" + firstLogLine +
+           "Log 2: ACTIVITY.002 cannot be opened\nUploads: 1 to list, none left out\n" + date +
+           noExclusions + "With that mended, a run would fail: " + noSecondLog},
       {"the report's directory missing", "9\r\n", "DISPLAY\\NEWUP\r\n001\r\n", true, 1,
-       "Left out: (Area 9)\nReport: DISPLAY\\NEWUP.BBS cannot be written\n"
-       "A run would fail: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot create "
-       "'DISPLAY/NEWUP.BBS': No such file or directory)\n"},
+       "Left out: (Area 9)\nReport: DISPLAY\\NEWUP.BBS cannot be written\n" + firstLogLine +
+           "Uploads: 1 to list, none left out\n" + date +
+           "A run would fail: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot create "
+           "'DISPLAY/NEWUP.BBS': No such file or directory)\n"},
+      {"an unmapped drive and a log missing", "9\r\n", "Q:\\NEWUP\r\n001\r\n002\r\n", false, 1,
+       "Left out: (Area 9)\nReport: Q:\\NEWUP.BBS cannot be written\n" + firstLogLine +
+           "Log 2: ACTIVITY.002 cannot be opened\nUploads: 1 to list, none left out\n" + date +
+           "A run would fail: KESTRA could not write Q:\\NEWUP.BBS (cannot create "
+           "'Q:\\NEWUP.BBS': drive Q: has no host directory: set KESTRA_DRIVE_Q)\n"
+           "With that mended, a run would fail: " +
+           noSecondLog},
   };
   for (const auto& c : cases) {
     BbsDirectory bbs;
@@ -180,10 +228,61 @@ TEST(CommandLine, CheckTellsWhatARunWouldDoAndWritesNothing) {
       out.replace(at, 6, logLines);
     }
     EXPECT_EQ(result.exitStatus, c.status) << c.name;
-    EXPECT_EQ(result.out, out) << c.name;
+    EXPECT_EQ(WithDateMarked(result.out, bbs.clock()), out) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
     EXPECT_EQ(Snapshot(bbs), before) << c.name;
   }
+}
+
+// Where a run would fail and log it, kestra --check only says so: in a directory without
+// KESTRA.ERR and without the report, it creates neither.
+TEST(CommandLine, CheckWhereARunWouldFailCreatesNoFile) {
+  static const struct {
+    const char* name;
+    std::string configuration;
+    std::string fails;  // the end of the output
+  } cases[] = {
+      {"a log missing", "NEWUP\r\n002\r\n",
+       "A run would fail: KESTRA could not find ACTIVITY.002 (cannot open 'ACTIVITY.002': No "
+       "such file or directory)\n"},
+      {"the report's directory missing", "DISPLAY\\NEWUP\r\n001\r\n",
+       "A run would fail: KESTRA could not write DISPLAY\\NEWUP.BBS (cannot create "
+       "'DISPLAY/NEWUP.BBS': No such file or directory)\n"},
+      {"the configuration empty", "",
+       "A run would fail: KESTRA.DAT is missing [path][filename] (cannot read 'KESTRA.DAT': the "
+       "file is empty)\n"},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.Write("KESTRA.EXC", "9\r\n");
+    bbs.Write("KESTRA.DAT", c.configuration);
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    const std::vector<std::string> before = bbs.Names();
+    const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"--check"}, {}});
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_NE(result.out.find("\n" + c.fails), std::string::npos) << c.name << ": " << result.out;
+    EXPECT_EQ(bbs.Names(), before) << c.name;
+  }
+}
+
+// The report's date is said plainly beside the calls' when no log's first or last call is of
+// that day, and that changes no exit status.
+TEST(CommandLine, CheckPutsTheReportsDateBesideTheCalls) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");
+  RunClock now;
+  const std::string today = now.Dates().front();
+  const std::string logged = today.substr(0, 2) + "/" + today.substr(3, 2) + "/" + today.substr(6);
+  std::string log = kFirstLog + LogCall("SUE LEE", {LogUploadLine("C.ZIP", 3)});
+  log.replace(log.rfind("12/23/26"), 8, logged);
+  bbs.Write("ACTIVITY.001", log);
+  const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"--check"}, {}});
+  ASSERT_EQ(bbs.clock().Dates(), std::vector<std::string>{today}) << "the run crossed midnight";
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "Left out: (Area 9)\nReport: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
+                            std::to_string(log.size()) + " bytes, calls from 12/23/26 to " +
+                            logged + "\nUploads: 2 to list, none left out\nReport date: " + today +
+                            ", the day of the run\nA run would write the report.\n");
 }
 
 }  // namespace

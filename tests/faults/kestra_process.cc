@@ -51,33 +51,49 @@ KestraProcess::KestraProcess(const std::filesystem::path& directory, ErrorOutput
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // Built before the fork: the child only calls what is safe between fork and exec.
+  // A variable the invocation sets replaces the test's own: the first of a name is the one read.
+  auto setHere = [&](std::string_view variable) {
+    for (const auto& entry : invocation.environment) {
+      if (variable.starts_with(entry.first + "=")) return true;
+    }
+    return false;
+  };
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view text(*variable);
-    if (!text.starts_with("KESTRA_DRIVE_") && !text.starts_with("ASAN_OPTIONS=")) {
+    if (!text.starts_with("KESTRA_DRIVE_") && !text.starts_with("ASAN_OPTIONS=") &&
+        !text.starts_with("LD_PRELOAD=") && !setHere(text)) {
       variables.push_back(*variable);
     }
   }
-  // Before the defaults below, which a variable of the invocation's own overrides (the first
-  // of a name is the one a program reads).
-  for (const auto& [name, value] : invocation.environment) variables.push_back(name + "=" + value);
   // The fault tests' clock (RunClock), set by libfaketime: the wall clock only, so that waits
   // and timeouts keep their lengths. An emulated kestra is given the library by its emulator.
   // The thread sanitizer's runtime reads the clock before libfaketime is ready, and the two then
-  // wait for each other: under it the clock is set through KESTRA_CLOCK.
+  // wait for each other: under it the clock is set through KESTRA_CLOCK. A library the
+  // invocation preloads is loaded beside libfaketime; a sanitizer's runtime must then not
+  // insist on coming first.
+  std::string preload = KESTRA_THREAD_SANITIZER ? "" : KESTRA_CLOCK_LIBRARY;
+  const char* asanSet = std::getenv("ASAN_OPTIONS");
+  std::string asan = asanSet != nullptr ? asanSet : "";
+  for (const auto& [name, value] : invocation.environment) {
+    if (name == "LD_PRELOAD") {
+      preload = preload.empty() ? value : value + " " + preload;
+    } else if (name == "ASAN_OPTIONS") {
+      asan = value;
+    } else {
+      variables.push_back(name + "=" + value);
+    }
+  }
   if constexpr (KESTRA_THREAD_SANITIZER) {
-    variables.push_back(std::string(kClockVariable) + "=" + kRunClockSetting);
+    if (!setHere(std::string(kClockVariable) + "=")) {
+      variables.push_back(std::string(kClockVariable) + "=" + kRunClockSetting);
+    }
   } else {
     variables.push_back(std::string("FAKETIME=") + kRunTime);
     variables.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-    if (std::string_view(KESTRA_CLOCK_LIBRARY) != "") {
-      variables.push_back(std::string("LD_PRELOAD=") + KESTRA_CLOCK_LIBRARY);
-    }
   }
-  // A sanitizer's runtime must otherwise be loaded first.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  variables.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                      ":verify_asan_link_order=0");
+  if (!preload.empty()) variables.push_back("LD_PRELOAD=" + preload);
+  variables.push_back("ASAN_OPTIONS=" + asan + ":verify_asan_link_order=0");
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);

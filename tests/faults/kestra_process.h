@@ -22,7 +22,7 @@ struct ProcessResult {
 enum class ErrorOutput { Captured, ClosedPipe };
 
 // The command line and environment of a kestra process: the test's environment without any
-// KESTRA_DRIVE_<letter>, then these variables set.
+// KESTRA_DRIVE_<letter>, then these variables set (in place of the test's own of a name).
 struct Invocation {
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> environment;

@@ -59,7 +59,8 @@ TEST(NothingLost, EachEndKeepsEarlierEntriesAndTheEarlierOrTheWholeNewReport) {
       if (earlierReport) bbs.Write("NEWUP.BBS", kOldReport);
       const ProcessResult result = RunAfterEarlierEntries(bbs, c.message, name);
       EXPECT_EQ(result.exitStatus, 1) << name;
-      EXPECT_EQ(result.err, c.warnings + "kestra: " + c.message + " (" + c.CauseIn("") + ")\n")
+      EXPECT_EQ(result.err,
+                c.warnings + "kestra: " + c.message + " (" + c.CauseIn("", bbs.path()) + ")\n")
           << name;
       if (earlierReport) {
         EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport) << name;

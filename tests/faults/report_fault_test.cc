@@ -106,33 +106,58 @@ TEST(ReportFaults, ReportPipeClosedByItsReader) {
 }
 
 // The disk fills while the report is written: the earlier report, which still fits, stays as it
-// was, and the part of the new one that fitted is removed.
+// was, and the part of the new one that fitted is removed. A report of several write blocks
+// (256 KiB each) is written by a thread of its own; the disk fills in its last block, which only
+// the close waits for.
 TEST(ReportFaults, DiskFullInTheMiddleOfTheReport) {
-  BbsDirectory bbs;
-  bbs.WriteConfiguration("001");
-  bbs.Write("KESTRA.DAT", "SMALL\\NEWUP\r\n001\r\n");
-  bbs.Write("ACTIVITY.001", ManyUploadsLog());
-  bbs.Write("KESTRA.ERR", kEarlierEntries);
-  SmallFileSystem small(bbs.path() / "SMALL");
-  if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  const std::string earlier = "report of an earlier run\r\n";
-  bbs.Write("SMALL/NEWUP.BBS", earlier);
-  const ProcessResult result = bbs.Run();
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "kestra: KESTRA could not write SMALL\\NEWUP.BBS (cannot write 'SMALL/NEWUP.BBS': No "
-            "space left on device)\n");
-  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
-                             "KESTRA could not write SMALL\\NEWUP.BBS", bbs.clock()),
-            "");
-  EXPECT_EQ(bbs.Read("SMALL/NEWUP.BBS"), earlier);
-  EXPECT_EQ(bbs.Names("SMALL"), std::vector<std::string>{"NEWUP.BBS"});
-  // With room again, the next run writes the whole report.
-  fs::remove(bbs.path() / "ACTIVITY.001");
-  bbs.Write("ACTIVITY.001", kFirstLog);
-  bbs.Run();
-  EXPECT_EQ(CheckFinishedReport(bbs.Read("SMALL/NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()),
-            "");
+  static const struct {
+    const char* name;
+    int uploads;       // of about 80 bytes in the report
+    bool fillsInLastPage;  // the disk is filled to leave room for all of the report but its last
+                           // page; else it is the 128 KiB file system that fills
+  } cases[] = {
+      {"in the first block", 3000, false},
+      {"in the last block of several", 14000, true},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    std::vector<std::string> lines(c.uploads, LogUploadLine("GAMES12.ZIP", 3));
+    bbs.Write("ACTIVITY.001", LogCall("JANE Q DOE", lines));
+    bbs.Run();
+    const uintmax_t reportSize = fs::file_size(bbs.path() / "NEWUP.BBS");
+    fs::remove(bbs.path() / "NEWUP.BBS");
+    bbs.Write("KESTRA.DAT", "SMALL\\NEWUP\r\n001\r\n");
+    bbs.Write("KESTRA.ERR", kEarlierEntries);
+    SmallFileSystem small(bbs.path() / "SMALL", c.fillsInLastPage ? "2m" : "128k");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string earlier = "report of an earlier run\r\n";
+    bbs.Write("SMALL/NEWUP.BBS", earlier);
+    if (c.fillsInLastPage) {
+      ASSERT_GT(reportSize % (256 * 1024), 4096u) << "the last page not in the last block";
+      FillUpTo(bbs.path() / "SMALL", static_cast<unsigned long>((reportSize - 1) / 4096));
+    }
+    const ProcessResult result = bbs.Run();
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_EQ(result.err,
+              "kestra: KESTRA could not write SMALL\\NEWUP.BBS (cannot write 'SMALL/NEWUP.BBS': "
+              "No space left on device)\n")
+        << c.name;
+    EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                               "KESTRA could not write SMALL\\NEWUP.BBS", bbs.clock()),
+              "")
+        << c.name;
+    EXPECT_EQ(bbs.Read("SMALL/NEWUP.BBS"), earlier) << c.name;
+    fs::remove(bbs.path() / "SMALL" / "FILLER");
+    EXPECT_EQ(bbs.Names("SMALL"), std::vector<std::string>{"NEWUP.BBS"}) << c.name;
+    // With room again, the next run writes the whole report.
+    fs::remove(bbs.path() / "ACTIVITY.001");
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    bbs.Run();
+    EXPECT_EQ(
+        CheckFinishedReport(bbs.Read("SMALL/NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()), "")
+        << c.name;
+  }
 }
 
 // A report that is a link: the link stays and its target gets the new report, with the target's

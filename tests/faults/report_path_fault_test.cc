@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -224,7 +225,10 @@ TEST(ReportPath, CheckFindsWhatARunWouldMeetBeforeWriting) {
     const std::string failure = "KESTRA could not write " + c.reportPath + ".BBS (" + c.cause + ")";
     EXPECT_EQ(check.exitStatus, 1) << c.name;
     EXPECT_EQ(check.err, "") << c.name;
-    EXPECT_TRUE(check.out.ends_with("cannot be written\nA run would fail: " + failure + "\n"))
+    EXPECT_NE(check.out.find(" cannot be written\nLog 1: ACTIVITY.001, "), std::string::npos)
+        << c.name << "\n"
+        << check.out;
+    EXPECT_TRUE(check.out.ends_with("\nA run would fail: " + failure + "\n"))
         << c.name << "\n"
         << check.out;
     EXPECT_EQ(run.exitStatus, 1) << c.name;
@@ -253,10 +257,12 @@ TEST(ReportPath, CheckOnlyLooksAtAPipe) {
   ASSERT_TRUE(check.Ended()) << "--check waits on the pipe";
   const ProcessResult result = check.Wait();
   EXPECT_EQ(result.exitStatus, 0) << result.out;
-  EXPECT_TRUE(result.out.ends_with("Report: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
-                                   std::to_string(kFirstLog.size()) +
-                                   " bytes\nA run would write the report.\n"))
+  EXPECT_NE(result.out.find("Report: NEWUP.BBS\nLog 1: ACTIVITY.001, " +
+                            std::to_string(kFirstLog.size()) +
+                            " bytes, calls from 12/23/26 to 12/23/26\nUploads: 1 to list"),
+            std::string::npos)
       << result.out;
+  EXPECT_TRUE(result.out.ends_with("\nA run would write the report.\n")) << result.out;
 }
 
 // Another account keeps renaming its own pipe, then its own link to a root-only file, over the
@@ -288,8 +294,9 @@ TEST(ReportPath, ANameSwappedWhileTheRunLooksIsNeverFollowed) {
     char drained[65536];
     // Both names made first, so that the report's name is the pipe as long as it is the link.
     for (;;) {
-      symlink(secret.c_str(), "l");
-      link("pipe", "p");
+      // A name left by a round that the run's rename beat is there already.
+      if (symlink(secret.c_str(), "l") != 0 && errno != EEXIST) _exit(6);
+      if (link("pipe", "p") != 0 && errno != EEXIST) _exit(7);
       rename("l", "NEWUP.BBS");
       while (read(reader, drained, sizeof drained) > 0) {
       }

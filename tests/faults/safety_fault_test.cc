@@ -166,21 +166,6 @@ TEST(Safety, AReportWithMoreNamesIsCopiedInPlace) {
   EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{});
 }
 
-// Fills the file system that holds directory until it has free pages left (of 4 KiB).
-void FillUpTo(const fs::path& directory, unsigned long pages) {
-  struct statvfs room = {};
-  ASSERT_EQ(statvfs(directory.c_str(), &room), 0);
-  ASSERT_EQ(room.f_bsize, 4096u);
-  ASSERT_GE(room.f_bavail, pages);
-  const int fd = open((directory / "FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  const std::string page(4096, 'f');
-  for (unsigned long i = 0; i < room.f_bavail - pages; ++i) {
-    ASSERT_EQ(write(fd, page.data(), page.size()), 4096);
-  }
-  close(fd);
-}
-
 // The copy over a report with more names fails when the disk fills: the new report stays whole
 // beside it, and the cause names it.
 TEST(Safety, ACopyInPlaceThatFailsKeepsTheWholeNewReport) {

@@ -25,7 +25,7 @@ TEST(StandardError, EveryFailureWithTheErrorLogUnwritable) {
     EXPECT_EQ(result.signal, 0) << c.name;
     EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.err, c.warnings + "kestra: " + c.message + " (" + c.CauseIn("") +
+    EXPECT_EQ(result.err, c.warnings + "kestra: " + c.message + " (" + c.CauseIn("", bbs.path()) +
                               ")\nkestra: cannot write the error log: 'KESTRA.ERR': Is a "
                               "directory\n")
         << c.name;

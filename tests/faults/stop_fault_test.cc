@@ -3,6 +3,7 @@
 // earlier report stays as it was and no temporary file is left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,6 +313,35 @@ TEST(StopFaults, SignalWhileTheReportWaitsForItsReader) {
                              "KESTRA was stopped by SIGTERM", clock),
             "");
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(report)));
+  EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{});
+}
+
+// A stop that comes while a failing run waits for its turn at KESTRA.ERR (another run holds its
+// lock) ends the run as that stop once the failure's entry is written.
+TEST(StopFaults, SignalWhileAFailingRunWaitsForTheErrorLog) {
+  BbsDirectory bbs;
+  bbs.WriteConfiguration("001");  // and no ACTIVITY.001
+  bbs.Write("KESTRA.ERR", kEarlierEntries);
+  bbs.Write("NEWUP.BBS", kOldReport);
+  const fs::path errorLog = bbs.path() / "KESTRA.ERR";
+  const int held = open(errorLog.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunClock clock;
+  KestraProcess process(bbs.path());
+  const bool waits = WaitFor([&] { return process.Ended() || HasOpen(process.pid(), errorLog); });
+  EXPECT_TRUE(waits && !process.Ended()) << "the run did not wait for the error log";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  process.Signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  close(held);
+  const ProcessResult result = process.Wait();
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(result.exitStatus, -1);
+  EXPECT_EQ(CheckOneNewEntry(kEarlierEntries, bbs.Read("KESTRA.ERR"),
+                             "KESTRA could not find ACTIVITY.001", clock),
+            "");
+  EXPECT_EQ(bbs.Read("NEWUP.BBS"), kOldReport);
   EXPECT_EQ(bbs.FilesBeside("NEWUP.BBS"), Names{});
 }
 

@@ -75,6 +75,10 @@ TEST(Warnings, EachSlipIsToldAndTheReportIsAsBefore) {
        kB + kC + kD, 3,
        w + "KESTRA.EXC line 3: empty line, so the list of left-out areas ends here and area 14 "
            "below it is published\n"},
+      {"an area beginning with * after the first one published",
+       "* left-out areas\r\n\r\n9\r\n*SYSOP\r\n", kTwoLogs, "NEWUP.BBS", kA + kB + kC + kD, 4,
+       w + "KESTRA.EXC line 2: empty line, so the list of left-out areas ends here and areas 9 "
+           "and *SYSOP below it are published\n"},
       {"comma at the end of each area's line", "9,\r\n14,\r\n", kTwoLogs, "NEWUP.BBS", kB + kC + kD,
        3,
        w + "KESTRA.EXC line 1: comma at the end of the line, so the list of left-out areas ends "

@@ -50,10 +50,13 @@ void WriteFailureBase(const fs::path& directory) {
   Write(directory, "ACTIVITY.001", kFailureBaseLog);
 }
 
-std::string FailureCase::CauseIn(std::string_view prefix) const {
+std::string FailureCase::CauseIn(std::string_view prefix, const fs::path& directory) const {
   std::string text = cause;
-  const size_t at = text.find("DIR/");
-  if (at != std::string::npos) text.replace(at, 4, prefix);
+  if (const size_t at = text.find("DIR/"); at != std::string::npos) text.replace(at, 4, prefix);
+  constexpr std::string_view kDirectory = "<DIR>";
+  if (const size_t at = text.find(kDirectory); at != std::string::npos) {
+    text.replace(at, kDirectory.size(), directory.string());
+  }
   return text;
 }
 
@@ -68,9 +71,19 @@ const std::vector<FailureCase>& FailureCases() {
          Remove(d, "KESTRA.DAT");
          Remove(d, "ACTIVITY.001");
        },
-       "KESTRA.EXC not found", "cannot open 'DIR/KESTRA.EXC': No such file or directory"},
+       "KESTRA.EXC not found",
+       "no KESTRA.DAT or KESTRA.EXC in '<DIR>': run kestra in its directory"},
+      {"neither run file, the logs there",
+       [](const fs::path& d) {
+         Remove(d, "KESTRA.EXC");
+         Remove(d, "KESTRA.DAT");
+       },
+       "KESTRA.EXC not found",
+       "no KESTRA.DAT or KESTRA.EXC in '<DIR>': run kestra in its directory"},
       {"empty exclusion list", [](const fs::path& d) { Write(d, "KESTRA.EXC", ""); },
-       "KESTRA.EXC not found", "cannot read 'DIR/KESTRA.EXC': the file is empty"},
+       "KESTRA.EXC not found",
+       "cannot read 'DIR/KESTRA.EXC': the file is empty; to leave no area out, keep a '*' comment "
+       "line in it"},
       {"exclusion list of spaces after an area",
        [](const fs::path& d) { Write(d, "KESTRA.EXC", "5\r\n   "); }, "KESTRA.EXC not found",
        "cannot read 'DIR/KESTRA.EXC': read past the end of the data"},

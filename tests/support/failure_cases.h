@@ -24,15 +24,17 @@ struct FailureCase {
   // Turns the common directory (given its path) into the failing one.
   void (*setUp)(const std::filesystem::path& directory);
   std::string message;  // the message KESTRA.ERR's entry holds
-  std::string cause;    // what failed, as told after the message; DIR/ stands for the directory
+  // What failed, as told after the message; DIR/ stands for the directory as a prefix of the
+  // names in it, <DIR> for the directory itself.
+  std::string cause;
   // The case names a drive letter, which a Windows host takes as its own.
   bool namesADrive = false;
   // The warning lines the run prints on standard error before the failure's line.
   std::string warnings{};
 
   // The cause with DIR/ replaced by prefix (a directory and its separator, or "" for names
-  // relative to the run's working directory).
-  std::string CauseIn(std::string_view prefix) const;
+  // relative to the run's working directory) and <DIR> by directory, the run's directory.
+  std::string CauseIn(std::string_view prefix, const std::filesystem::path& directory) const;
 };
 
 // Every failure of the table, in the order of the run's phases.

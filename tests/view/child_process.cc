@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace kestra::testing {
 namespace {
@@ -139,7 +142,11 @@ std::string TerminalChild::ReadFor(int quietMs) {
   return shown_;
 }
 
-void TerminalChild::Type(char key) { (void)::write(master_, &key, 1); }
+void TerminalChild::Type(char key) {
+  if (::write(master_, &key, 1) != 1) {
+    throw std::runtime_error(std::string("cannot type into the terminal: ") + std::strerror(errno));
+  }
+}
 
 void TerminalChild::Signal(int signal) const { ::kill(pid_, signal); }
 

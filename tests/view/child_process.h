@@ -46,7 +46,7 @@ class TerminalChild {
   std::string ReadUntil(std::string_view text, int timeoutMs = 10000);
   // Everything shown so far and in the next quietMs of waiting.
   std::string ReadFor(int quietMs);
-  // Types one key.
+  // Types one key. Throws std::runtime_error if the terminal takes none.
   void Type(char key);
   // Sends the child a signal.
   void Signal(int signal) const;

@@ -160,7 +160,7 @@ TEST_F(ViewInput, StandardInputColourAndShortHelp) {
 TEST_F(ViewInput, HelpNamesTheNewOptions) {
   const std::string help = RunChild(ViewCommandLine({"-h"}), Dir()).out;
   for (const char* text : {"--color=WHEN", "FILE - reads standard input", "-h, --help",
-                           "\"Press a key\"", "at most 62500 rows"}) {
+                           "\"Press a key\"", "16 pixels a row"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text << " in:\n" << help;
   }
 }
@@ -235,15 +235,14 @@ TEST_F(ViewInput, NoPauseForStandardInputOnATerminal) {
   EXPECT_EQ(child.shown(), "AB@PAUSE@CD\r\nABCD\r\n");
 }
 
-TEST_F(ViewInput, PictureTooTallToDraw) {
-  const std::string tall(62'501, '\n');  // 62,501 rows
-  scratch_.Write("TALL.BBS", tall);
-  scratch_.Write("HUGE.BBS", std::string(3'000'000, '\n'));  // 3,000,000 rows
-  scratch_.Write("CLEARED.BBS", tall + "@CLS@ONE ROW\r\n");
-  scratch_.Write("LIMIT.BBS", std::string(62'499, '\n') + "LAST");  // 62,500 rows
-  const std::string limit =
-      " rows long, and --png draws at most 62500 (a picture 1,000,000 pixels high); show it "
-      "with --html or on the terminal, or cut the file\n";
+// Pictures of any height are drawn, down to the last row written since the last clear; a
+// picture that cannot be written leaves the output as it is when it is no file.
+TEST_F(ViewInput, TallPictures) {
+  const std::string blankRows(3'000'000, '\n');
+  scratch_.Write("BLANK.BBS", blankRows);
+  scratch_.Write("CLEARED.BBS", blankRows + "@CLS@ONE ROW\r\n");
+  // One row more than libpng writes unless told: 1,000,016 pixels.
+  scratch_.Write("TALL.BBS", std::string(62'500, '\n') + "LAST");
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -252,25 +251,25 @@ TEST_F(ViewInput, PictureTooTallToDraw) {
     std::string err;
     int pictureHeight;  // pixels; 0 for no picture
   } cases[] = {
-      {"one row too many",
-       {"--png", "out.png", "TALL.BBS"},
-       "",
-       1,
-       "kestra-view: cannot draw 'TALL.BBS': the display is 62501" + limit,
-       0},
-      {"far too many, from standard input",
+      {"62,501 rows", {"--png", "out.png", "TALL.BBS"}, "", 0, "", 62'501 * 16},
+      {"3,000,000 blank rows from standard input: one blank row",
        {"--png", "out.png", "-"},
-       "HUGE.BBS",
-       1,
-       "kestra-view: cannot draw standard input: the display is 3000000" + limit,
-       0},
-      {"a clear after the tall part starts over",
+       "BLANK.BBS",
+       0,
+       "",
+       16},
+      {"a clear after the long part starts over",
        {"--png", "out.png", "CLEARED.BBS"},
        "",
        0,
        "",
        16},
-      {"the tallest picture", {"--png", "out.png", "LIMIT.BBS"}, "", 0, "", 62'500 * 16},
+      {"a picture that cannot be written",
+       {"--png", "/dev/full", "CLEARED.BBS"},
+       "",
+       1,
+       "kestra-view: cannot write '/dev/full': No space left on device\n",
+       0},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(scratch_.path() / "out.png");
@@ -281,6 +280,7 @@ TEST_F(ViewInput, PictureTooTallToDraw) {
     EXPECT_EQ(result.err, c.err) << c.name;
     if (c.pictureHeight == 0) {
       EXPECT_FALSE(scratch_.Exists("out.png")) << c.name;
+      EXPECT_TRUE(std::filesystem::exists("/dev/full")) << c.name << ": a device removed";
       continue;
     }
     const std::string png = scratch_.Read("out.png");

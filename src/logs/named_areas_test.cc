@@ -1,0 +1,67 @@
+#include "logs/named_areas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestra {
+namespace {
+
+TEST(NamedAreas, SpellingsOfOneAreaAreNearMisses) {
+  static const struct {
+    const char* entry;  // the AreaTag of an exclusion entry
+    const char* named;  // an AreaTag in the logs
+    bool nearMiss;
+  } cases[] = {
+      {"(Area 09)", "(Area 9)", true},
+      {"(Area Area 9)", "(Area 9)", true},
+      {"(Area area9)", "(Area 9)", true},
+      {"(Area  9 )", "(Area 9)", true},
+      {"(Area sysop)", "(Area SYSOP)", true},
+      {"(Area 0)", "(Area 00)", true},
+      {"(Area 12)", "(Area 0012)", true},
+      {"(Area 9)", "(Area 9", true},    // a tag that the line ends before its ")"
+      {"(Area 9)", "(Area 9)", false},  // the same area
+      {"(Area 9)", "(Area 90)", false},
+      {"(Area 9)", "(Area 19)", false},
+      {"(Area 10)", "(Area 1)", false},  // a zero that is not leading
+      {"(Area 9 14)", "(Area 914)", true},
+      {"(Area Areas 9)", "(Area 9)", false},
+      {"(Area SYSOP)", "(Area 9)", false},
+      {"(Area Area)", "(Area )", false},  // nothing left to name an area by
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameAreaButForSpelling(c.entry, c.named), c.nearMiss) << c.entry << " " << c.named;
+    EXPECT_EQ(SameAreaButForSpelling(c.named, c.entry), c.nearMiss) << c.named << " " << c.entry;
+  }
+}
+
+TEST(NamedAreas, EachAreaIsHeldOnceUpToTheBound) {
+  NamedAreas areas;
+  for (int round = 0; round < 2; ++round) {
+    for (int area = 1; area <= 300; ++area) areas.Note("(Area " + std::to_string(area) + ")");
+  }
+  ASSERT_EQ(areas.size(), NamedAreas::kCapacity);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    EXPECT_EQ(areas[i], "(Area " + std::to_string(i + 1) + ")");
+  }
+  EXPECT_TRUE(areas.Holds("(Area 256)"));
+  EXPECT_FALSE(areas.Holds("(Area 257)"));
+  areas.Note(std::string(NamedAreas::kLongestTag + 1, 'x'));
+  EXPECT_EQ(areas.size(), NamedAreas::kCapacity);
+}
+
+TEST(NamedAreas, ShortAndLongTagsAreTold) {
+  NamedAreas areas;
+  for (const char* tag :
+       {"(A)", "(B)", "", "(Area 1234567890123456789)", "(Area 12345678901234567)"}) {
+    areas.Note(tag);
+    areas.Note(tag);
+  }
+  EXPECT_EQ(areas.size(), 5u);
+  EXPECT_EQ(areas.NamedOtherwise("(Area 01234567890123456789)"), "(Area 1234567890123456789)");
+  EXPECT_EQ(areas.NamedOtherwise("(Area 1234567890123456789)"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestra
