@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   }
   if (request == kestra::CommandRequest::Check) {
     const kestra::CheckOutcome check =
-        kestra::CheckRun(std::filesystem::path("."), kestra::ReadSystemClock, scan.path);
+        kestra::CheckRun(std::filesystem::path("."), clock, scan.path);
     const int printed = Print(stdout, check.text);
     return check.clean && printed == 0 ? 0 : 1;
   }
