@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The report and the error log take their stamps from the time set, whatever the system clock
-// (or libfaketime) reads.
+// The report, the error log and --check's report date take the time set, whatever the system
+// clock (or libfaketime) reads.
 TEST(ClockSetting, TheRunsStampsAreTheTimeSet) {
   BbsDirectory bbs;
   bbs.WriteConfiguration("001");
@@ -25,6 +25,10 @@ TEST(ClockSetting, TheRunsStampsAreTheTimeSet) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(bbs.Read("NEWUP.BBS"),
             ReportHeader("01-05-27") + kFirstLogReportLine + testing::ReportFooter(1, "8:07am"));
+  const ProcessResult check = bbs.Run(
+      ErrorOutput::Captured, Invocation{{"--check"}, {{kClockVariable, "2027-01-05 08:07:00"}}});
+  EXPECT_NE(check.out.find("\nReport date: 01-05-27, the day of the run"), std::string::npos)
+      << check.out;
   fs::remove(bbs.path() / "ACTIVITY.001");
   const ProcessResult failed =
       bbs.Run(ErrorOutput::Captured, Invocation{{}, {{kClockVariable, "2027-01-05 20:59:00"}}});
