@@ -14,13 +14,14 @@ endfunction()
 # itself, or in a cross build with an emulator (QEMU for the ARM build) a script that runs it
 # under the emulator, so that test scripts and the tests that fork and exec start it as they
 # start any program (with exec, so the process they signal and wait for is the program's).
-# Where FAKETIME is set (the fault tests' clock), the emulated program is given libfaketime.
+# Where FAKETIME is set (the fault tests' clock), the emulated program is given libfaketime, after
+# any library LD_PRELOAD names.
 function(kestra_test_program var target)
   if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
     set(script ${CMAKE_BINARY_DIR}/emulated/${target})
     file(GENERATE OUTPUT ${script}
-         CONTENT "#!/bin/sh\nexec ${emulator} \${FAKETIME:+-E LD_PRELOAD=${KESTRA_CLOCK_LIBRARY}} '$<TARGET_FILE:${target}>' \"$@\"\n"
+         CONTENT "#!/bin/sh\nif [ -n \"\$FAKETIME\" ]; then\n  exec ${emulator} -E \"LD_PRELOAD=\${LD_PRELOAD:+\$LD_PRELOAD }${KESTRA_CLOCK_LIBRARY}\" '$<TARGET_FILE:${target}>' \"$@\"\nfi\nexec ${emulator} '$<TARGET_FILE:${target}>' \"$@\"\n"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                           WORLD_READ WORLD_EXECUTE)
     set(${var} ${script} PARENT_SCOPE)
