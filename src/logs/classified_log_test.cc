@@ -187,7 +187,7 @@ TEST(ClassifiedLogTest, TheWalksAndTheReadersLinesAreEveryLineOnce) {
     log += "08:14 CALLER " + std::to_string(n) + " [TOWN, ST] 12/23/26\r\n";
     log += "      * File [F" + std::to_string(n) + ".ZIP] UPLOADED (Area 3)\r";
     if (n % 5 != 0) log += "\n";
-    if (n % 7 == 0) log += "a line with a NUL\0 in it\r\n";
+    if (n % 7 == 0) log += std::string("a line with a NUL\0 in it\r\n", 26);
     if (n % 11 == 0) log += "an LF\nand a CR after\r\n\r";
     if (n % 97 == 0) log += std::string(20000, 'L') + "\r\n";
     log += "08:41 Time on 3 min, 7 remaining.\r\n";
