@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # KESTRA_SCAN_PATH through the built kestra: every path the processor runs is named by --version
 # and gives the line-by-line path's report, byte for byte, on logs with the lines and bytes the
-# paths tell apart; a path it cannot run, and a name that is no path, are refused on standard
-# error with exit status 2 before any file is touched.
+# paths tell apart; set but empty, it is as unset; a path it cannot run, and a name that is no
+# path, are refused on standard error with exit status 2 before any file is touched.
 set -euo pipefail
 kestra=$(realpath "$1")
 examples=$2
@@ -69,4 +69,13 @@ status=0
   fail "a name with control bytes: $(cat -v "$work/err.txt")"
 [ "$(cd line && "$kestra" --version | sed -n 2p)" != "scan: portable" ] ||
   fail "the portable path is not the fastest anywhere"
+# Set but empty is as unset: the fastest path, for --version and for a run.
+fastest=$(cd line && env -u KESTRA_SCAN_PATH "$kestra" --version)
+[ "$(cd line && KESTRA_SCAN_PATH= "$kestra" --version)" = "$fastest" ] ||
+  fail "an empty KESTRA_SCAN_PATH is not the fastest path"
+rm -rf empty && cp -r bbs empty
+(cd empty && KESTRA_SCAN_PATH= "$kestra" < /dev/null > out.txt 2> err.txt) ||
+  fail "an empty KESTRA_SCAN_PATH: exit status $?: $(cat empty/err.txt)"
+cmp <(untimed empty/NEWUP.BBS) <(untimed line/NEWUP.BBS) ||
+  fail "an empty KESTRA_SCAN_PATH: the report differs from the line path's"
 echo "scan paths: the same report on$runs"

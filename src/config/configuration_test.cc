@@ -92,6 +92,14 @@ TEST(ConfigurationTest, ReportPathAndSlots) {
       {"only the path", "NEWUP\r\n", {"", {}, missingExtensions}},
       {"only the path, no line end", "NEWUP", {"", {}, missingExtensions}},
       {"spaces after the last comma", "NEWUP\r\n1,   ", {"", {}, missingExtensions}},
+      {"spaces after the last line end", "NEWUP\r\n1\r\n2\r\n   ", {"", {}, missingExtensions}},
+      // A line or an entry of up to 32,767 bytes is read; a longer one fails the run.
+      {"longest path", std::string(32'767, 'P') + "\r\n1\r\n", {std::string(32'767, 'P'), {"1"}}},
+      {"path too long", std::string(32'768, 'P') + "\r\n1\r\n", {"", {}, missingPath}},
+      {"longest extension", "NEWUP\r\n1," + std::string(32'767, '2'),
+       {"NEWUP", {"1", std::string(32'767, '2')}}},
+      {"extension too long", "NEWUP\r\n1," + std::string(32'768, '2') + "\r\n",
+       {"", {}, missingExtensions}},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.expected) << c.name;
 }

@@ -85,6 +85,12 @@ TEST(ExclusionListTest, Fields) {
       {"only a ctrl-z", "\x1a", {"<fail>"}},
       {"only spaces", "   ", {"<fail>"}},
       {"spaces after an area line", "5\r\n   ", {"<fail>"}},
+      // An entry of up to 32,767 bytes is read; a longer one fails the run, a comment too.
+      {"longest comment", "* " + std::string(32'765, 'c') + "\r\n5\r\n", {"(Area 5)"}},
+      {"comment too long", "* " + std::string(32'766, 'c') + "\r\n5\r\n", {"<fail>"}},
+      {"longest area", "5\r\n" + std::string(32'767, '7'),
+       {"(Area 5)", "(Area " + std::string(32'767, '7') + ")"}},
+      {"area too long", "5\r\n" + std::string(32'768, '7') + "\r\n", {"<fail>"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Entries(c.bytes), c.expected) << c.name;
 }

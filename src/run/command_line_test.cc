@@ -62,9 +62,10 @@ TEST(CommandLineTest, VersionIsTheProjectVersion) {
 TEST(CommandLineTest, UsageNamesTheFilesExitStatusesAndEnvironment) {
   const std::string usage = UsageText();
   EXPECT_TRUE(usage.starts_with("Usage: kestra [--check | --help | --version]\n"));
-  for (const char* part : {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS", "KESTRA.ERR",
-                           "Exit status: 0", "1 the run failed", "SIGTERM", "--check",
-                           "2 an option was refused", "KESTRA_DRIVE_<letter>", "TERM"}) {
+  for (const char* part :
+       {"KESTRA.EXC", "KESTRA.DAT", "ACTIVITY.<ext>", "<path>.BBS", "KESTRA.ERR", "Exit status: 0",
+        "1 the run failed", "SIGTERM", "--check", "2 an option was refused",
+        "KESTRA_DRIVE_<letter>", "KESTRA_SCAN_PATH", "TERM"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

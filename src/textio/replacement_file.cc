@@ -112,7 +112,10 @@ bool IsNameOfToken(const NativeName& text, const NativeName& start, const Native
 
 // What follows the token in the complete name of a copy over the file numbered file.
 NativeName CompleteSuffix(uint64_t file) {
-  return fs::path("." + std::to_string(file) + std::string(kCompleteSuffix)).native();
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) inside "." + std::string.
+  std::string suffix(".");
+  suffix.append(std::to_string(file)).append(kCompleteSuffix);
+  return fs::path(suffix).native();
 }
 
 // The complete file of an unfinished copy over the report numbered file, open and locked, or

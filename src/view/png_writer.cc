@@ -70,8 +70,14 @@ PngWriter::PngWriter(std::uint32_t width, std::uint32_t height,
   for (std::size_t i = 0; i < std::size(kPalette); ++i) {
     palette[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
   }
-  Check(Start(png_, info_, width, height, palette, static_cast<int>(std::size(kPalette))));
-  SendOn();
+  // A constructor that throws runs no destructor: the structs are let go here.
+  try {
+    Check(Start(png_, info_, width, height, palette, static_cast<int>(std::size(kPalette))));
+    SendOn();
+  } catch (...) {
+    png_destroy_write_struct(&png_, &info_);
+    throw;
+  }
 }
 
 PngWriter::~PngWriter() { png_destroy_write_struct(&png_, &info_); }

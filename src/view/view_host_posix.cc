@@ -1,8 +1,11 @@
-// kestra-view's host on POSIX: terminals through isatty and TERM.
+// kestra-view's host on POSIX: terminals through isatty and TERM, temporary files in TMPDIR.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "view/view_host.h"
@@ -40,6 +43,38 @@ bool OutputIsInput(const std::string& input, const std::string& outputPath) {
          in.st_ino == out.st_ino;
 }
 
-std::FILE* OpenTemporaryFile() { return std::tmpfile(); }
+namespace {
+
+constexpr std::string_view kDefaultTemporaryDirectory = "/tmp";
+
+// TMPDIR when it is set and not empty, else /tmp.
+std::string TemporaryDirectory() {
+  const char* set = std::getenv("TMPDIR");
+  return set != nullptr && *set != '\0' ? std::string(set)
+                                        : std::string(kDefaultTemporaryDirectory);
+}
+
+// A file made in directory and removed at once, so that it goes away when closed; -1 with
+// errno set when none can be made.
+int OpenRemovedFile(const std::string& directory) {
+  std::string name = directory + "/kestra-view-XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace
+
+std::FILE* OpenTemporaryFile() {
+  const int fd = OpenRemovedFile(TemporaryDirectory());
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 }  // namespace kestra

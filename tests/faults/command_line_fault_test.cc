@@ -265,6 +265,46 @@ TEST(CommandLine, CheckWhereARunWouldFailCreatesNoFile) {
   }
 }
 
+// A damaged log, with a line longer than a run reads, is named on its own line as one that
+// cannot be read, with the message a run would log: "could not find" when the line comes
+// before any line following a call header, "could not read" after one. The logs after it are
+// still checked, and nothing is written.
+TEST(CommandLine, CheckNamesALogThatCannotBeRead) {
+  const std::string longLine = std::string(40'000, 'x') + "\r\n";
+  static const struct {
+    const char* name;
+    bool longLineFirst;
+    const char* message;
+  } cases[] = {
+      {"before any call", true, "KESTRA could not find ACTIVITY.002"},
+      {"after a call", false, "KESTRA could not read ACTIVITY.002"},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001,002,003");
+    const std::string damaged = c.longLineFirst ? longLine + kFirstLog : kFirstLog + longLine;
+    bbs.Write("ACTIVITY.001", kFirstLog);
+    bbs.Write("ACTIVITY.002", damaged);
+    bbs.Write("ACTIVITY.003", kFirstLog);
+    const std::vector<std::string> before = bbs.Names();
+    const ProcessResult result = bbs.Run(ErrorOutput::Captured, Invocation{{"--check"}, {}});
+    const std::string good = " bytes, calls from 12/23/26 to 12/23/26\n";
+    const std::string size = std::to_string(kFirstLog.size());
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_NE(result.out.find("Log 1: ACTIVITY.001, " + size + good + "Log 2: ACTIVITY.002, " +
+                              std::to_string(damaged.size()) +
+                              " bytes, cannot be read\nLog 3: ACTIVITY.003, " + size + good),
+              std::string::npos)
+        << c.name << ": " << result.out;
+    EXPECT_TRUE(result.out.ends_with(std::string("\nA run would fail: ") + c.message +
+                                     " (cannot read 'ACTIVITY.002': line longer than 32767 "
+                                     "bytes)\n"))
+        << c.name << ": " << result.out;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(bbs.Names(), before) << c.name;
+  }
+}
+
 // The report's date is said plainly beside the calls' when no log's first or last call is of
 // that day, and that changes no exit status.
 TEST(CommandLine, CheckPutsTheReportsDateBesideTheCalls) {

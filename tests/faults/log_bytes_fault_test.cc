@@ -140,6 +140,32 @@ TEST(LogBytes, TwentyFiveSlotsNamingOneLog) {
   EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), body, 25, bbs.clock()), "");
 }
 
+// An extension is used as written, whatever its length or characters, and names the log as on
+// MS-DOS, ignoring case.
+TEST(LogBytes, ExtensionsAreUsedAsWritten) {
+  static const struct {
+    const char* extension;  // as KESTRA.DAT lists it
+    const char* file;       // the log's name on the disk
+  } cases[] = {
+      {"1227", "ACTIVITY.1227"},
+      {"NODE2LOG", "ACTIVITY.NODE2LOG"},
+      {"7", "ACTIVITY.7"},
+      {"bbs", "Activity.BBS"},
+      {"\"0 1\"", "ACTIVITY.0 1"},
+      {"a-b_c", "ACTIVITY.A-B_C"},
+  };
+  for (const auto& c : cases) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration(c.extension);
+    bbs.Write(c.file, kFirstLog);
+    const ProcessResult result = bbs.Run();
+    EXPECT_EQ(result.exitStatus, 0) << c.extension << ": " << result.err;
+    EXPECT_FALSE(bbs.Exists("KESTRA.ERR")) << c.extension;
+    EXPECT_EQ(CheckFinishedReport(bbs.Read("NEWUP.BBS"), kFirstLogReportLine, 1, bbs.clock()), "")
+        << c.extension;
+  }
+}
+
 // Another process appends whole calls while kestra reads: the run ends normally and reports
 // the log as it stood, the appended uploads after the original ones.
 TEST(LogBytes, LogAppendedWhileRead) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace kestra {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ChildResult;
 using testing::RunChild;
 using testing::ScratchDirectory;
@@ -185,6 +187,47 @@ TEST_F(ViewCommand, FullStandardOutput) {
   const ChildResult result = RunChild(ViewCommandLine({"UPLOADS.BBS"}), Dir(), {}, "/dev/full");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "kestra-view: cannot write standard output: No space left on device\n");
+}
+
+// A long page and the rows of a long picture wait in a temporary file in TMPDIR (in /tmp when
+// it is empty), which is gone again afterwards; one that cannot be made there fails with exit
+// status 1 and leaves no picture. (A long picture that is drawn is TallPictures'.)
+TEST_F(ViewCommand, TheTemporaryFileIsMadeInTmpdir) {
+  std::string display;
+  for (int row = 0; row < 20'000; ++row) {
+    display += "@0A@LINE " + std::to_string(row) + " of a display too long to hold in memory\r\n";
+  }
+  scratch_.Write("LONG.BBS", display);
+  const std::string shown = RunChild(ViewCommandLine({"--html", "LONG.BBS"}), Dir()).out;
+  ASSERT_GT(shown.size(), std::size_t{1} << 20) << "the page is held in memory";
+  const fs::path temporaries = scratch_.path() / "temporaries";
+  fs::create_directory(temporaries);
+  const std::string missing = (scratch_.path() / "missing").string();
+  const std::string noSuchDirectory =
+      "kestra-view: cannot write a temporary file: No such file or directory\n";
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool tmpdirMissing;
+  } cases[] = {
+      {"page", {"--html", "LONG.BBS"}, false},
+      {"page, TMPDIR missing", {"--html", "LONG.BBS"}, true},
+      {"picture, TMPDIR missing", {"--png", "long.png", "LONG.BBS"}, true},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result =
+        RunChild(ViewCommandLine(c.args), Dir(),
+                 {{"TMPDIR", c.tmpdirMissing ? missing : temporaries.string()}});
+    EXPECT_EQ(result.exitStatus, c.tmpdirMissing ? 1 : 0) << c.name;
+    EXPECT_EQ(result.err, c.tmpdirMissing ? noSuchDirectory : "") << c.name;
+    EXPECT_EQ(result.out, c.tmpdirMissing ? "" : shown) << c.name;
+    EXPECT_FALSE(fs::exists(scratch_.path() / "long.png")) << c.name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << c.name;
+  }
+  const ChildResult empty =
+      RunChild(ViewCommandLine({"--html", "LONG.BBS"}), Dir(), {{"TMPDIR", ""}});
+  EXPECT_EQ(empty.exitStatus, 0);
+  EXPECT_EQ(empty.out, shown);
 }
 
 // An output that is the file shown, by any name, is refused before anything is written.
