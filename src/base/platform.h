@@ -158,10 +158,10 @@ int NamesIn(const FilePlace& place, std::vector<std::filesystem::path>& names);
 int MayCreateIn(const FilePlace& place);
 // Waits until what was written is on the disk (fsync, FlushFileBuffers).
 int SyncFile(FileHandle file);
-// Asks the system to start putting the size bytes written from offset on onto the disk, without
-// waiting for them, so that a later SyncFile has less to wait for. Only Linux has the request;
-// elsewhere it does nothing.
-void StartWritingToDisk(FileHandle file, std::uint64_t offset, std::uint64_t size);
+// Asks the system to start putting what was written to file onto the disk, without waiting for
+// it, so that a later SyncFile has less to wait for. Only Linux has the request; elsewhere it
+// does nothing.
+void StartWritingToDisk(FileHandle file);
 // Waits for an exclusive advisory lock on the whole file, held until the file is closed.
 // A file system without locks is no failure: 0 with locked false.
 int LockFile(FileHandle file, bool& locked);

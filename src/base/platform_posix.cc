@@ -123,12 +123,11 @@ bool IsOwnFile(const FileInfo& info) { return info.owner == ::geteuid(); }
 
 int SyncFile(FileHandle file) { return ResultOf(::fsync(Fd(file))); }
 
-void StartWritingToDisk([[maybe_unused]] FileHandle file, [[maybe_unused]] std::uint64_t offset,
-                        [[maybe_unused]] std::uint64_t size) {
+void StartWritingToDisk([[maybe_unused]] FileHandle file) {
 #if defined(__linux__)
-  // A hint: a failure here shows again, and is reported, at SyncFile.
-  ::sync_file_range(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(size),
-                    SYNC_FILE_RANGE_WRITE);
+  // A hint: a failure here shows again, and is reported, at SyncFile. A size of 0 runs to the
+  // file's end; the pages already on their way to the disk are passed over.
+  ::sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 

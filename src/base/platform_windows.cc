@@ -334,7 +334,7 @@ int MayCreateIn(const FilePlace& /*place*/) { return 0; }
 
 int SyncFile(FileHandle file) { return ResultOf(FlushFileBuffers(Handle(file))); }
 
-void StartWritingToDisk(FileHandle /*file*/, std::uint64_t /*offset*/, std::uint64_t /*size*/) {}
+void StartWritingToDisk(FileHandle /*file*/) {}
 
 namespace {
 

@@ -49,6 +49,8 @@ size_t ExamineBlockWithBitInstructions(LineClassifyFunction classify,
 // The 64-byte stretches classified at a time: 16 KiB, whose masks stay in the nearest cache
 // while they are examined.
 inline constexpr size_t kExaminedPiece = 256;
+// The size of the cache line that processors move between them.
+inline constexpr size_t kCacheLine = 64;
 // The longest line the walk takes; a longer one is read by the reader's rules, which fail it
 // beyond kMaxValueLength.
 inline constexpr size_t kLongestWalkedLine = kMaxValueLength - 128;
@@ -93,7 +95,6 @@ class ClassifiedLog {
   FieldReader& log_;
   const LineClassifyFunction classify_;
   const BlockExamineFunction examine_;
-  const ExcludedAreas& exclusions_;
   std::unique_ptr<BlockQueue> queue_;
   // By queue index: a block's events after another's, their counts (kNotExamined for a block
   // handed on unexamined) and whether the block starts a line.
@@ -111,6 +112,10 @@ class ClassifiedLog {
   size_t place_ = 0;
   uint64_t linesBefore_ = 0;
   std::thread reader_;
+  // A copy of the exclusions on cache lines of their own (the last, so that nothing follows on
+  // them), read for every upload line examined: beside the scanner's fields, which the run's
+  // thread writes for every call, each write would cost the reader thread its next read.
+  alignas(kCacheLine) const ExcludedAreas exclusions_;
 };
 
 }  // namespace kestra

@@ -27,7 +27,7 @@ LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
   platform::FileInfo info;
   if (platform::FileInfoOf(file_, info) == 0) {
     if (info.isRegular) {
-      writesBehind_ = platform::ProcessorsForThisProcess() >= 2;
+      onDisk_ = true;
     } else {
       waitsForRoom_ = platform::UseWithoutWaiting(file_) == 0;
     }
@@ -35,7 +35,6 @@ LineWriter::LineWriter(platform::FileHandle file, std::string name, int channel,
 }
 
 LineWriter::~LineWriter() {
-  behind_.reset();
   if (file_ != platform::kNoFile) platform::CloseFile(file_);
 }
 
@@ -69,27 +68,8 @@ uint8_t LineWriter::column() const {
   return column;
 }
 
-int LineWriter::FinishWritingBehind() {
-  if (behind_ == nullptr) return 0;
-  const int error = behind_->Drain();
-  behind_.reset();
-  return error;
-}
-
 int LineWriter::WriteOut() {
   bufferStartColumn_ = column();
-  if (behind_ == nullptr && writesBehind_ && used_ == kBlockSize) {
-    behind_ = std::make_unique<BlockWriteBehind>(file_, kBlockSize);
-  }
-  if (behind_ != nullptr) {
-    int error = behind_->Queue(buffer_, used_);
-    used_ = 0;
-    if (error != 0) {
-      FinishWritingBehind();
-      if (wholeOrNothing_) PutBack();
-    }
-    return error;
-  }
   size_t done = 0;
   int error = 0;
   while (done < used_) {
@@ -106,6 +86,13 @@ int LineWriter::WriteOut() {
     if (error == EINTR && stopSignal == 0) continue;
     if (error != 0) break;
     done += wrote;
+  }
+  if (onDisk_ && error == 0) {
+    unrequested_ += used_;
+    if (unrequested_ >= kDiskRequestStep) {
+      platform::StartWritingToDisk(file_);
+      unrequested_ = 0;
+    }
   }
   used_ = 0;
   if (error != 0 && wholeOrNothing_) PutBack();
@@ -164,7 +151,6 @@ void LineWriter::PrintNumber(uint64_t number, ItemEnd end) {
 
 void LineWriter::Abandon() {
   used_ = 0;
-  behind_.reset();
   if (file_ == platform::kNoFile) return;
   platform::CloseFile(file_);
   file_ = platform::kNoFile;
@@ -173,10 +159,6 @@ void LineWriter::Abandon() {
 void LineWriter::Close() {
   if (file_ == platform::kNoFile) return;
   int error = WriteOut();
-  if (const int behind = FinishWritingBehind(); error == 0 && behind != 0) {
-    error = behind;
-    if (wholeOrNothing_) PutBack();
-  }
   const platform::FileHandle file = file_;
   file_ = platform::kNoFile;
   if (const int closeError = platform::CloseFile(file); closeError != 0 && error == 0) {

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "base/platform.h"
-#include "textio/block_write_behind.h"
 #include "textio/file_wait.h"
 #include "textio/item_end.h"
 
@@ -17,6 +16,8 @@ namespace kestra {
 
 // The bytes a LineWriter buffers before it writes them out.
 inline constexpr size_t kWriteBlockSize = size_t{256} * 1024;
+// How far a file on a disk is written beyond what the disk was last asked to write.
+inline constexpr uint64_t kDiskRequestStep = uint64_t{8} * 1024 * 1024;
 
 class LineWriter {
  public:
@@ -24,9 +25,9 @@ class LineWriter {
   // used in failure messages and channel is reported with a failure. A file that is not on a
   // disk (a pipe, a device) is written without blocking: when it has no room the writer tells
   // watcher (when given; it must outlive the writer) and waits, and a stop signal ends the wait
-  // as a failed write ("Interrupted system call"). A file on a disk is written behind on a
-  // thread of its own, once a whole block is filled, where the process has processors to spare:
-  // a failed write then fails the print or the Close after it.
+  // as a failed write ("Interrupted system call"). For a file on a disk the system is asked to
+  // start writing to the disk every kDiskRequestStep bytes, so that the flush after the last
+  // block waits for little.
   LineWriter(platform::FileHandle file, std::string name, int channel,
              const WaitWatcher* watcher = nullptr);
   ~LineWriter();
@@ -81,12 +82,8 @@ class LineWriter {
   void PrintTextSlowly(std::string_view text, ItemEnd end);
   void Put(std::string_view bytes);
   void Flush();
-  // Writes the buffer to the file, or queues it to be written behind; returns 0 or the <cerrno>
-  // code of the write that failed.
+  // Writes the buffer to the file; returns 0 or the <cerrno> code of the write that failed.
   int WriteOut();
-  // Waits for the blocks written behind and ends the thread; returns the <cerrno> code of the
-  // write that failed, or 0.
-  int FinishWritingBehind();
   // Puts the file back as it was at start (KeepWholeOrNothing).
   void PutBack();
   [[noreturn]] void Fail(std::string_view reason) const;
@@ -96,9 +93,9 @@ class LineWriter {
   int channel_;
   const WaitWatcher* watcher_;
   bool waitsForRoom_ = false;  // not a file on disk: written without waiting, waits polled
-  bool writesBehind_ = false;  // a file on disk, with processors to spare
+  bool onDisk_ = false;           // a regular file: the disk is asked to write as it goes
+  uint64_t unrequested_ = 0;      // bytes written since the disk was last asked
   std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<BlockWriteBehind> behind_;  // from the first whole block on
   size_t used_ = 0;
   uint8_t bufferStartColumn_ = 0;  // the column before the first buffered byte
   bool wholeOrNothing_ = false;

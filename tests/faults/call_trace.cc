@@ -1,8 +1,10 @@
 // Fault tests: a library loaded into kestra with LD_PRELOAD that writes, to the file named by
 // KESTRA_CALL_TRACE, one line for each file the process creates (its permission bits as they
-// are at the creation), each flush of a file and each rename, in the order they happen:
+// are at the creation), each flush of a file, each request to start writing a file to the disk
+// and each rename, in the order they happen:
 //   create <path> <bits in octal>
 //   fsync <path of the file>
+//   start-writing <path of the file>
 //   rename <from> <to>
 // It only looks: every call is passed on to the C library's own.
 #include <dlfcn.h>
@@ -24,6 +26,7 @@ Function Next(const char* name) {
 
 using OpenAt = int (*)(int, const char*, int, ...);
 using Sync = int (*)(int);
+using SyncRange = int (*)(int, off64_t, off64_t, unsigned int);
 using Rename = int (*)(const char*, const char*);
 using RenameAt = int (*)(int, const char*, int, const char*);
 
@@ -114,6 +117,12 @@ int fdatasync(int fd) {
   static const Sync next = Next<Sync>("fdatasync");
   Trace("fsync " + PathOf(fd));
   return next(fd);
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags) {
+  static const SyncRange next = Next<SyncRange>("sync_file_range");
+  Trace("start-writing " + PathOf(fd));
+  return next(fd, offset, size, flags);
 }
 
 int rename(const char* from, const char* to) {

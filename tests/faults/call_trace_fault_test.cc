@@ -1,6 +1,6 @@
 // The calls kestra makes on the report's temporary file, traced by a library loaded into it
-// (call_trace.cc): the permission bits it is created with, and its flush to the disk before it
-// is put in place.
+// (call_trace.cc): the permission bits it is created with, the requests to start writing it to
+// the disk as it grows, and its flush to the disk before it is put in place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "faults/bbs_directory.h"
+#include "faults/bbs_files.h"
 
 namespace kestra::faults {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Call {
-  std::string what;  // create, fsync or rename
+  std::string what;  // create, fsync, start-writing or rename
   std::vector<std::string> names;  // the last name of each path
   std::string bits;                // create: the permission bits, in octal
 };
@@ -128,6 +129,45 @@ TEST(CallTrace, TheNewReportIsFlushedBeforeItIsPutInPlace) {
       });
       EXPECT_GT(copied, named);
       EXPECT_LT(copied, calls.size());
+    }
+  }
+}
+
+// A large report is asked onto the disk as it is written, every 8 MiB, so that its flush waits
+// for little; a small one is only flushed.
+TEST(CallTrace, ALargeReportIsAskedOntoTheDiskAsItIsWritten) {
+  struct Case {
+    int uploads;
+    size_t requests;  // at least
+  };
+  // Each upload gives a report line of about 80 bytes: 300,000 of them 24 MB or so.
+  for (const Case& c : {Case{1, 0}, Case{300'000, 2}}) {
+    BbsDirectory bbs;
+    bbs.WriteConfiguration("001");
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.uploads; ++i) lines.push_back(LogUploadLine("GAMES12.ZIP", 3));
+    bbs.Write("ACTIVITY.001", "Wildcat! activity log, node 1\r\n" + LogCall("JANE Q DOE", lines));
+    ProcessResult result;
+    const std::vector<Call> calls = TracedRun(bbs, result);
+    ASSERT_FALSE(calls.empty()) << "the tracing library was not loaded";
+    EXPECT_EQ(result.exitStatus, 0) << c.uploads;
+    const size_t flushed = Find(calls, "fsync", [](const auto& names) {
+      return IsTemporary(names[0]);
+    });
+    ASSERT_LT(flushed, calls.size()) << c.uploads;
+    size_t requests = 0;
+    for (size_t at = 0; at < calls.size(); ++at) {
+      if (calls[at].what != "start-writing") continue;
+      EXPECT_TRUE(IsTemporary(calls[at].names[0])) << calls[at].names[0];
+      EXPECT_LT(at, flushed) << "a request after the flush";
+      ++requests;
+    }
+    if (c.requests == 0) {
+      EXPECT_EQ(requests, 0u);
+    } else {
+      EXPECT_GE(requests, c.requests) << c.uploads;
+      // One for each 8 MiB, not one for each block.
+      EXPECT_LE(requests, fs::file_size(bbs.path() / "NEWUP.BBS") / (8 << 20)) << c.uploads;
     }
   }
 }
