@@ -34,7 +34,7 @@ class CallScanner::Visitor final {
 
   template <typename Line>
   [[gnu::always_inline]] bool Examine(const Line& line, bool inCall, uint64_t passedLines,
-                                      LineEventKind found) {
+                                      LineEventKind found, AreaTagPlace areaTag) {
     if (!inCall) {
       pendingTicks_ += passedLines + 1;
       if (stopSignal != 0) {
@@ -57,11 +57,12 @@ class CallScanner::Visitor final {
     }
     if (found == LineEventKind::Upload) {
       TickPending();
-      return scanner_.TakeCallLine(line(), RecordedUpload(line()));
+      return scanner_.TakeCallLine(line(), RecordedUpload(line(), areaTag));
     }
     // The one other kind handed on in a call.
     assert(found == LineEventKind::ExcludedUpload);
-    return scanner_.TakeCallLine(line(), LineExamined{nullptr, 0, LineVerdict::AreaExcluded});
+    return scanner_.TakeCallLine(line(),
+                                 LineExamined{nullptr, 0, LineVerdict::AreaExcluded, areaTag});
   }
 
   void Pass(uint64_t passedLines, bool inCall) {
@@ -131,7 +132,7 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
   ArmExit(armedExit_, FailureExit::Quiet);
   switch (examined.verdict) {
     case LineVerdict::Recorded: {
-      if (unnamedEntries_ != 0) NoteRecordedArea(line);
+      if (unnamedEntries_ != 0) NoteRecordedArea(examined.areaTag.In(line));
       // The name goes on from here in a register: read back from heldName_ just after it was
       // stored, it would wait for the store.
       const std::string_view fileName =
@@ -147,7 +148,7 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
       return true;
     }
     case LineVerdict::AreaExcluded:
-      NoteExcludedArea(line);
+      NoteExcludedArea(examined.areaTag.In(line));
       return false;
     case LineVerdict::NotAnUpload:
       break;
@@ -155,10 +156,9 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
   return true;
 }
 
-void CallScanner::NoteRecordedArea(std::string_view line) { NoteAreaTag(line, notes_.areas); }
+void CallScanner::NoteRecordedArea(std::string_view tag) { notes_.areas.Note(tag); }
 
-void CallScanner::NoteExcludedArea(std::string_view line) {
-  const std::string_view tag = CutAreaTag(line);
+void CallScanner::NoteExcludedArea(std::string_view tag) {
   for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
     if (exclusions_[entry] != tag) continue;
     ++notes_.leftOut[entry];

@@ -63,10 +63,10 @@ class CallScanner {
   bool ScanCallLine(std::string_view line);
   // ScanCallLine for a line that ExamineActivityLine returned examined for.
   bool TakeCallLine(std::string_view line, const LineExamined& examined);
-  // Note the area of an upload line, recorded or in an excluded area (whose entries are then
+  // Note the AreaTag of an upload line, recorded or in an excluded area (whose entries are then
   // named). Kept out of line: TakeCallLine runs for every line of a call.
-  [[gnu::noinline]] void NoteRecordedArea(std::string_view line);
-  [[gnu::noinline]] void NoteExcludedArea(std::string_view line);
+  [[gnu::noinline]] void NoteRecordedArea(std::string_view tag);
+  [[gnu::noinline]] void NoteExcludedArea(std::string_view tag);
   void HoldNames();
   void ScanLineByLine(FieldReader& log);
   void ScanByCandidates(FieldReader& log);

@@ -23,12 +23,13 @@ namespace kestra {
 // Walks the lines of buffer from from, a line start in the block whose events are
 // events[0, count), that FieldReader::ReadLine would return in place, up to the first Stop or
 // the End; linesBefore is the count of CRs in the block before from. Hands the visitor, in order:
-//   Examine(line, inCall, passedLines, kind): passedLines lines not handed on, read in the state
-//     inCall (none of them a CallHeader when seeking, none a CallTerminator or upload line in a
-//     call), then a line read in the state inCall that is what kind says (Header while seeking;
-//     Terminator, Upload or ExcludedUpload in a call); line is a callable that returns the line's
-//     view, for a visitor that takes names from its bytes. Returns whether the scan is in a call
-//     after it. May throw: the walk then ends there.
+//   Examine(line, inCall, passedLines, kind, areaTag): passedLines lines not handed on, read in
+//     the state inCall (none of them a CallHeader when seeking, none a CallTerminator or upload
+//     line in a call), then a line read in the state inCall that is what kind says (Header while
+//     seeking; Terminator, Upload or ExcludedUpload in a call), an upload with its AreaTag at
+//     areaTag; line is a callable that returns the line's view, for a visitor that takes names
+//     from its bytes. Returns whether the scan is in a call after it. May throw: the walk then
+//     ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a count
 //     that is not 0), read in the state inCall.
 // Returns the bytes walked from from, a whole number of lines, and sets linesAtStop to the count
@@ -59,7 +60,7 @@ template <typename Visitor>
       return std::string_view(buffer + event->start, event->at - event->start);
     };
     inCall = state;
-    state = visitor.Examine(line, state, event->linesBefore - lines, kind);
+    state = visitor.Examine(line, state, event->linesBefore - lines, kind, event->areaTag);
     lines = event->linesBefore + 1;
   }
   // The events ended before from: nothing is walked.

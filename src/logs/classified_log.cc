@@ -28,16 +28,19 @@ inline size_t Highest(uint64_t mask) { return 63 - static_cast<size_t>(std::coun
 // The first byte of the line after the one whose CR is at offset cr.
 inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 1] == '\n'); }
 
-// What a whole line that may matter is in either state of the scan; false when it is nothing.
+// What a whole line that may matter is in either state of the scan, and for an upload where its
+// AreaTag is; false when it is nothing.
 [[gnu::always_inline]] inline bool KindOf(std::string_view line, bool marked,
-                                          const ExcludedAreas& exclusions, LineEventKind& kind) {
+                                          const ExcludedAreas& exclusions, LineEventKind& kind,
+                                          AreaTagPlace& areaTag) {
   if (IsCallTerminator(line)) {
     kind = LineEventKind::Terminator;
     return true;
   }
   // An upload line begins with spaces, so it is never a CallHeader.
-  const LineVerdict verdict =
-      marked ? ExamineActivityLine(line, exclusions).verdict : LineVerdict::NotAnUpload;
+  const LineExamined examined = marked ? ExamineActivityLine(line, exclusions) : LineExamined{};
+  const LineVerdict verdict = examined.verdict;
+  areaTag = examined.areaTag;
   if (verdict == LineVerdict::Recorded) {
     kind = LineEventKind::Upload;
   } else if (verdict == LineVerdict::AreaExcluded) {
@@ -71,16 +74,17 @@ inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 
       startsLine ? 0 : static_cast<size_t>(std::find(bytes, bytes + size, '\r') - bytes);
   // Adds an event; when only the End has room left, adds an End before the line instead and
   // returns false.
-  const auto add = [&](LineEventKind kind, size_t start, size_t at, uint64_t before) {
+  const auto add = [&](LineEventKind kind, size_t start, size_t at, uint64_t before,
+                       AreaTagPlace areaTag = {}) {
     const uint32_t first = start == kNoStart ? kStartNotInBlock : static_cast<uint32_t>(start);
     if (start == kNoStart) at = firstCr;
     if (count + 1 == kEventsPerBlock) {
       events[count++] = LineEvent{first, static_cast<uint32_t>(start == kNoStart ? firstCr : start),
-                                  static_cast<uint32_t>(before), LineEventKind::End};
+                                  static_cast<uint32_t>(before), LineEventKind::End, {}};
       return false;
     }
     events[count++] =
-        LineEvent{first, static_cast<uint32_t>(at), static_cast<uint32_t>(before), kind};
+        LineEvent{first, static_cast<uint32_t>(at), static_cast<uint32_t>(before), kind, areaTag};
     return true;
   };
   LineCarries carries;
@@ -107,11 +111,12 @@ inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 
           continue;
         }
         LineEventKind kind;
+        AreaTagPlace areaTag;
         if (!KindOf(std::string_view(bytes + start, place - start), (m.uploads & bit) != 0,
-                    exclusions, kind)) {
+                    exclusions, kind, areaTag)) {
           continue;
         }
-        if (!add(kind, start, place, before)) return count;
+        if (!add(kind, start, place, before, areaTag)) return count;
       }
       if (ends != 0) {
         const uint64_t walkable = ends & beforeLast;
@@ -139,7 +144,7 @@ inline size_t After(const char* bytes, size_t cr) { return cr + 1 + (bytes[cr + 
   }
   const uint32_t end = endStart == kNoStart ? kStartNotInBlock : static_cast<uint32_t>(endStart);
   events[count++] = LineEvent{end, endStart == kNoStart ? 0 : end, static_cast<uint32_t>(endLines),
-                              LineEventKind::End};
+                              LineEventKind::End, {}};
   return count;
 }
 

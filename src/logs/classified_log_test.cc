@@ -57,28 +57,31 @@ std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLin
     if (odd != std::string::npos) {
       // A first line whose start is not in the block has its events at its CR.
       const size_t at = start == std::string::npos ? cr : odd;
-      events.push_back({first, static_cast<uint32_t>(at), line, LineEventKind::Stop});
+      events.push_back({first, static_cast<uint32_t>(at), line, LineEventKind::Stop, {}});
     } else if (cr + 1 < size) {
       const bool candidate = (raw[cr / kClassifiedBlock].candidates >> (cr % kClassifiedBlock)) & 1;
       if (start == std::string::npos) {
         if (candidate)
-          events.push_back({first, static_cast<uint32_t>(cr), line, LineEventKind::Stop});
+          events.push_back({first, static_cast<uint32_t>(cr), line, LineEventKind::Stop, {}});
       } else {
         const std::string_view text(bytes.data() + start, cr - start);
         const LineVerdict verdict = ExamineActivityLine(text, excluded).verdict;
         LineEventKind kind = LineEventKind::End;
+        AreaTagPlace areaTag;
         if (IsCallTerminator(text)) {
           kind = LineEventKind::Terminator;
         } else if (verdict == LineVerdict::Recorded) {
           kind = LineEventKind::Upload;
+          areaTag = AreaTagPlace::Of(text, CutAreaTag(text));
         } else if (verdict == LineVerdict::AreaExcluded) {
           kind = LineEventKind::ExcludedUpload;
+          areaTag = AreaTagPlace::Of(text, CutAreaTag(text));
         } else if (IsCallHeader(text)) {
           kind = LineEventKind::Header;
         }
         if (kind != LineEventKind::End) {
           EXPECT_TRUE(candidate) << "a line that matters is a candidate: " << text;
-          events.push_back({first, static_cast<uint32_t>(cr), line, kind});
+          events.push_back({first, static_cast<uint32_t>(cr), line, kind, areaTag});
         }
       }
     }
@@ -97,18 +100,18 @@ std::vector<LineEvent> EventsLineByLine(const std::string& bytes, bool startsLin
       events.push_back(
           {start == std::string::npos ? kStartNotInBlock : static_cast<uint32_t>(start),
            static_cast<uint32_t>(start == std::string::npos ? size : at), line,
-           LineEventKind::Stop});
+           LineEventKind::Stop, {}});
       break;
     }
   }
   if (endStart == std::string::npos) {
     events.clear();
-    events.push_back({kStartNotInBlock, 0, 0, LineEventKind::End});
+    events.push_back({kStartNotInBlock, 0, 0, LineEventKind::End, {}});
     return events;
   }
   while (!events.empty() && events.back().at >= endStart) events.pop_back();
   events.push_back({static_cast<uint32_t>(endStart), static_cast<uint32_t>(endStart), endLines,
-                    LineEventKind::End});
+                    LineEventKind::End, {}});
   return events;
 }
 
@@ -170,7 +173,7 @@ TEST(ClassifiedLogTest, TheEventsAreThoseOfTheLinesReadOneByOne) {
 // Counts the lines the walk hands on and passes over, as the scan's state would take them.
 struct CountingVisitor {
   template <typename Line>
-  bool Examine(const Line&, bool inCall, uint64_t passedLines, LineEventKind kind) {
+  bool Examine(const Line&, bool inCall, uint64_t passedLines, LineEventKind kind, AreaTagPlace) {
     lines += passedLines + 1;
     return !inCall || kind == LineEventKind::Upload;
   }

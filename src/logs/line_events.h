@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logs/area_tag_place.h"
+
 namespace kestra {
 
 enum class LineEventKind : uint8_t {
@@ -30,8 +32,11 @@ struct LineEvent {
   uint32_t at = 0;
   uint32_t linesBefore = 0;  // the CRs of the block before the line
   LineEventKind kind = LineEventKind::End;
+  // For an Upload or an ExcludedUpload, where its AreaTag is in the line (which ends at at).
+  AreaTagPlace areaTag;
   bool operator==(const LineEvent&) const = default;
 };
+static_assert(sizeof(LineEvent) == 16, "four events to a cache line");
 
 // The most events a block keeps; a block with more ends its events early, and the scan reads the
 // rest of it line by line.

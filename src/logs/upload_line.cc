@@ -123,8 +123,6 @@ bool FindUploadedWord(std::string_view line) { return HasUploadedWord(line); }
 
 std::string_view CutAreaTag(std::string_view line) { return AreaTagOf(line); }
 
-void NoteAreaTag(std::string_view line, NamedAreas& areas) { areas.Note(AreaTagOf(line)); }
-
 ExcludedAreas::ExcludedAreas(const ExclusionTable& table) {
   for (const std::string& entry : table) {
     if (!entry.empty()) tags_[count_++] = entry;
@@ -154,20 +152,22 @@ std::optional<UploadLineCuts> CutUploadLine(std::string_view line) {
   return cuts;
 }
 
-LineExamined RecordedUpload(std::string_view line) {
-  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded};
+LineExamined RecordedUpload(std::string_view line, AreaTagPlace areaTag) {
+  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded, .areaTag = areaTag};
   const std::string_view name = FileNameOf(line, ClosingBracketOf(line));
-  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded};
+  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded, areaTag};
 }
 
 LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions) {
   if (!HasUploadedWord(line)) return {};
-  if (exclusions.Hold(AreaTagOf(line))) return {.verdict = LineVerdict::AreaExcluded};
+  const std::string_view tag = AreaTagOf(line);
+  const AreaTagPlace place = AreaTagPlace::Of(line, tag);
+  if (exclusions.Hold(tag)) return {.verdict = LineVerdict::AreaExcluded, .areaTag = place};
   const size_t closingBracket = ClosingBracketOf(line);
   if (closingBracket == 0) return {};
-  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded};
+  if (!HasFileName(line)) return {.verdict = LineVerdict::Recorded, .areaTag = place};
   const std::string_view name = FileNameOf(line, closingBracket);
-  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded};
+  return {name.data(), static_cast<uint32_t>(name.size()), LineVerdict::Recorded, place};
 }
 
 }  // namespace kestra

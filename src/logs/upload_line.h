@@ -11,11 +11,11 @@
 
 #include "base/byte_words.h"
 #include "config/exclusion_list.h"
-#include "logs/named_areas.h"
+#include "logs/area_tag_place.h"
 
 namespace kestra {
 
-enum class LineVerdict { NotAnUpload, Recorded, AreaExcluded };
+enum class LineVerdict : uint8_t { NotAnUpload, Recorded, AreaExcluded };
 
 // What the fixed-column cuts find in a line that passes the prefix and "UPLOADED" tests.
 struct UploadLineCuts {
@@ -30,9 +30,6 @@ bool FindUploadedWord(std::string_view line);
 // The AreaTag: from the leftmost "(" among the last 26 characters to the first ")" at its 8th
 // position or later; the rest of the line when there is no such ")"; empty without a "(".
 std::string_view CutAreaTag(std::string_view line);
-
-// Notes the AreaTag of line in areas, the cut inlined into the noting.
-void NoteAreaTag(std::string_view line, NamedAreas& areas);
 
 // The non-empty entries of an exclusion table, gathered once for the scan, which tests every
 // upload line's AreaTag against them: most of the table's 25 entries are usually empty.
@@ -66,14 +63,16 @@ struct LineExamined {
   const char* fileName = nullptr;
   uint32_t fileNameSize = 0;
   LineVerdict verdict = LineVerdict::NotAnUpload;
+  // For Recorded and AreaExcluded, where the line's AreaTag is.
+  AreaTagPlace areaTag;
 };
 
 // ExamineActivityLine for a line that begins with kUploadPrefix.
 LineExamined ExamineUploadCandidate(std::string_view line, const ExcludedAreas& exclusions);
 
-// What ExamineActivityLine returns for a line it has been seen to return Recorded for: only the
-// file name is cut again.
-LineExamined RecordedUpload(std::string_view line);
+// What ExamineActivityLine returns for a line it has been seen to return Recorded for, with its
+// AreaTag at areaTag: only the file name is cut again.
+LineExamined RecordedUpload(std::string_view line, AreaTagPlace areaTag);
 
 // For a line of 36 bytes or more: true when "UP" starts at some column from 20 to 29, as it
 // must where "UPLOADED" ends at a column from 27 to 36. Four 8-byte words, no branch.
