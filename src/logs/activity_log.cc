@@ -1,6 +1,7 @@
 // The call scanner.
 #include "logs/activity_log.h"
 
+#include <array>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -159,9 +160,12 @@ bool CallScanner::TakeCallLine(std::string_view line, const LineExamined& examin
 void CallScanner::NoteRecordedArea(std::string_view tag) { notes_.areas.Note(tag); }
 
 void CallScanner::NoteExcludedArea(std::string_view tag) {
-  for (size_t entry = 0; entry < exclusions_.size(); ++entry) {
-    if (exclusions_[entry] != tag) continue;
-    ++notes_.leftOut[entry];
+  std::array<uint8_t, kExclusionCount> entries;
+  const size_t found = excludedAreas_.EntriesHolding(tag, entries);
+  // An area listed twice names both entries; its upload is left out once, by the first.
+  if (found != 0) ++notes_.leftOut[entries[0]];
+  for (size_t k = 0; k < found; ++k) {
+    const size_t entry = entries[k];
     if (!notes_.named[entry]) {
       notes_.named[entry] = true;
       --unnamedEntries_;

@@ -26,33 +26,25 @@ std::string Spelling(std::string_view tag) {
 
 }  // namespace
 
-void NamedAreas::NoteByHash(std::string_view tag) {
+void NamedAreas::NoteOtherTag(std::string_view tag) {
   if (tag.size() > kLongestTag) return;
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  if (tag.size() >= 8 && tag.size() <= 16) {
-    head = WordAt<uint64_t>(tag.data());
-    tail = WordAt<uint64_t>(tag.data() + tag.size() - 8);
-  } else {
-    head = 0xCBF29CE484222325;
-    for (const char c : tag) head = (head ^ static_cast<unsigned char>(c)) * 0x100000001B3;
-  }
-  for (size_t slot = Slot(head, tail, tag.size());; slot = (slot + 1) & kSlotMask) {
-    const uint16_t held = slots_[slot];
-    if (held == 0) {
-      Add(tag, slot);
+  uint64_t head = 0xCBF29CE484222325;  // FNV-1a
+  for (const char c : tag) head = (head ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  for (size_t slot = Slot(head, 0, tag.size());; slot = (slot + 1) & kSlotMask) {
+    const Key& key = keys_[slot];
+    if (key.tag == 0) {
+      Add(tag, slot, head, 0);
       return;
     }
-    if ((*this)[held - 1] == tag) return;
+    if (key.size == tag.size() && (*this)[key.tag - 1] == tag) return;
   }
 }
 
-void NamedAreas::Add(std::string_view tag, size_t slot) {
-  if (count_ == kCapacity) return;
+void NamedAreas::Add(std::string_view tag, size_t slot, uint64_t head, uint64_t tail) {
   Tag& added = tags_[count_++];
   added.size = static_cast<uint8_t>(tag.size());
   tag.copy(added.text.data(), tag.size());
-  slots_[slot] = static_cast<uint16_t>(count_);
+  keys_[slot] = Key{head, tail, static_cast<uint16_t>(count_), static_cast<uint8_t>(tag.size())};
 }
 
 bool NamedAreas::Holds(std::string_view tag) const {

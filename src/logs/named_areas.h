@@ -23,14 +23,25 @@ class NamedAreas {
   static constexpr size_t kLongestTag = 26;
 
   // Adds tag once; a tag longer than kLongestTag, or one more once kCapacity are held, is
-  // not kept. The usual tag, "(Area 12)", is told by its number, the others by a hash.
+  // not kept. A tag of 8 to 16 bytes, as the usual "(Area 12)" is, is told by its first and last
+  // 8 bytes, which hold all of it, without a look at the held text.
   [[gnu::always_inline]] void Note(std::string_view tag) {
-    const int number = UsualAreaNumber(tag);
-    if (number >= 0) {
-      if (usualSeen_[static_cast<size_t>(number)]) return;
-      usualSeen_[static_cast<size_t>(number)] = true;
+    const size_t size = tag.size();
+    if (count_ == kCapacity) return;
+    if (size < 8 || size > 16) [[unlikely]] {
+      NoteOtherTag(tag);
+      return;
     }
-    NoteByHash(tag);
+    const uint64_t head = WordAt<uint64_t>(tag.data());
+    const uint64_t tail = WordAt<uint64_t>(tag.data() + size - 8);
+    for (size_t slot = Slot(head, tail, size);; slot = (slot + 1) & kSlotMask) {
+      const Key& key = keys_[slot];
+      if (key.tag == 0) {
+        Add(tag, slot, head, tail);
+        return;
+      }
+      if (key.head == head && key.tail == tail && key.size == size) return;
+    }
   }
 
   bool Holds(std::string_view tag) const;
@@ -48,41 +59,35 @@ class NamedAreas {
     uint8_t size = 0;
     std::array<char, kLongestTag> text{};
   };
+  // A slot of the hash table: the tag's first and last 8 bytes (for a tag of another size, a hash
+  // of its bytes and 0), its size, and 1 + its index in tags_, or 0 for a free slot.
+  struct Key {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint16_t tag = 0;
+    uint8_t size = 0;
+  };
   static constexpr size_t kSlots = 2 * kCapacity;
   static constexpr size_t kSlotMask = kSlots - 1;
   static constexpr int kSlotShift = 64 - std::countr_zero(kSlots);
 
-  // The top bits of a product depend on every bit of its factors; the tags of one board differ
-  // mostly in their last bytes.
+  // The tags of one board differ mostly in a byte or two near their end, high in the words, and a
+  // product's top bits take only so much of its factors' high bits: its high half is folded onto
+  // its low half before the second product, whose top bits pick the slot.
   static size_t Slot(uint64_t head, uint64_t tail, size_t size) {
-    const uint64_t mixed = ((head ^ size) * 0x9E3779B97F4A7C15 + tail) * 0xC2B2AE3D27D4EB4F;
+    uint64_t mixed = ((head ^ size) * 0x9E3779B97F4A7C15) ^ tail;
+    mixed ^= mixed >> 32;
+    mixed *= 0xC2B2AE3D27D4EB4F;
     return static_cast<size_t>(mixed >> kSlotShift);
   }
-  // The areas "(Area 0)" to "(Area 999)": the number, or -1 for any other tag (one with a
-  // leading zero among them).
-  static constexpr size_t kUsualAreas = 1000;
-  [[gnu::always_inline]] static int UsualAreaNumber(std::string_view tag) {
-    const size_t size = tag.size();
-    if (size < 8 || size > 10 || tag[size - 1] != ')' || tag.compare(0, 6, "(Area ") != 0) {
-      return -1;
-    }
-    if (tag[6] == '0' && size > 8) return -1;
-    int number = 0;
-    for (size_t at = 6; at + 1 < size; ++at) {
-      const unsigned digit = static_cast<unsigned char>(tag[at]) - unsigned{'0'};
-      if (digit > 9) return -1;
-      number = number * 10 + static_cast<int>(digit);
-    }
-    return number;
-  }
-  // Adds tag once, found by its hash.
-  void NoteByHash(std::string_view tag);
-  // Holds tag, not held yet, in slot (free) when there is room.
-  void Add(std::string_view tag, size_t slot);
+  // Note for a tag shorter than 8 bytes or longer than 16, found by a hash of its bytes and its
+  // held text.
+  void NoteOtherTag(std::string_view tag);
+  // Holds tag, not held yet, with its key in slot (free); there is room.
+  void Add(std::string_view tag, size_t slot, uint64_t head, uint64_t tail);
 
-  std::array<bool, kUsualAreas> usualSeen_{};  // noted, or dropped with the set full
   std::array<Tag, kCapacity> tags_{};
-  std::array<uint16_t, kSlots> slots_{};  // 1 + index into tags_, or 0 for a free slot
+  std::array<Key, kSlots> keys_{};
   size_t count_ = 0;
 };
 

@@ -51,6 +51,36 @@ TEST(NamedAreas, EachAreaIsHeldOnceUpToTheBound) {
   EXPECT_EQ(areas.size(), NamedAreas::kCapacity);
 }
 
+// Tags of every size that differ in one byte, wherever it is, or in their size alone, are as
+// many areas; each is held once.
+TEST(NamedAreas, TagsThatDifferInOneByteOrInSizeAreTwo) {
+  // Tags of 8 to 16 bytes of one letter have the same first and last 8 bytes: beside 200 other
+  // areas, the probes of some of them meet.
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    NamedAreas sizes;
+    for (int area = 1; area <= 200; ++area) sizes.Note("(Area " + std::to_string(area) + ")");
+    for (size_t size = 1; size <= NamedAreas::kLongestTag; ++size) {
+      sizes.Note(std::string(size, letter));
+    }
+    EXPECT_EQ(sizes.size(), 200 + NamedAreas::kLongestTag) << letter;
+  }
+  for (size_t size = 1; size <= NamedAreas::kLongestTag; ++size) {
+    const std::string tag(size, 'a');
+    for (size_t at = 0; at < size; ++at) {
+      NamedAreas areas;
+      std::string other = tag;
+      other[at] = 'b';
+      for (int round = 0; round < 2; ++round) {
+        areas.Note(tag);
+        areas.Note(other);
+      }
+      ASSERT_EQ(areas.size(), 2u) << "size " << size << ", byte " << at;
+      EXPECT_TRUE(areas.Holds(tag));
+      EXPECT_TRUE(areas.Holds(other));
+    }
+  }
+}
+
 TEST(NamedAreas, ShortAndLongTagsAreTold) {
   NamedAreas areas;
   for (const char* tag :

@@ -58,7 +58,7 @@ struct ScanNotes {
   // exclusion list has been named exactly, no area is noted any more: a near miss is looked for
   // only for an area the logs never name.
   NamedAreas areas;
-  // The upload lines met in each excluded area, by its entry in the exclusion table (each
+  // The upload lines met in each excluded area, by its first entry in the exclusion table (each
   // ends its call, whose later uploads are not read).
   std::array<uint64_t, kExclusionCount> leftOut{};
   // Each entry of the exclusion table that an upload line names exactly.

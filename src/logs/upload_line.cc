@@ -124,8 +124,10 @@ bool FindUploadedWord(std::string_view line) { return HasUploadedWord(line); }
 std::string_view CutAreaTag(std::string_view line) { return AreaTagOf(line); }
 
 ExcludedAreas::ExcludedAreas(const ExclusionTable& table) {
-  for (const std::string& entry : table) {
-    if (!entry.empty()) tags_[count_++] = entry;
+  for (size_t entry = 0; entry < table.size(); ++entry) {
+    if (table[entry].empty()) continue;
+    tags_[count_] = table[entry];
+    entries_[count_++] = static_cast<uint8_t>(entry);
   }
 }
 
@@ -135,6 +137,18 @@ bool ExcludedAreas::Hold(std::string_view tag) const {
     if (entry.size() == tag.size() && SameText(entry.data(), tag.data(), tag.size())) return true;
   }
   return false;
+}
+
+size_t ExcludedAreas::EntriesHolding(std::string_view tag,
+                                     std::array<uint8_t, kExclusionCount>& entries) const {
+  size_t found = 0;
+  for (size_t i = 0; i < count_; ++i) {
+    const std::string_view entry = tags_[i];
+    if (entry.size() == tag.size() && SameText(entry.data(), tag.data(), tag.size())) {
+      entries[found++] = entries_[i];
+    }
+  }
+  return found;
 }
 
 bool IsExcludedArea(std::string_view tag, const ExclusionTable& table) {

@@ -40,9 +40,14 @@ class ExcludedAreas {
   explicit ExcludedAreas(const ExclusionTable& table);
   // True when tag equals one of the entries exactly.
   bool Hold(std::string_view tag) const;
+  // The entries that tag equals exactly, by their index in the table, into entries; returns
+  // their count.
+  size_t EntriesHolding(std::string_view tag,
+                        std::array<uint8_t, kExclusionCount>& entries) const;
 
  private:
   std::array<std::string_view, kExclusionCount> tags_{};
+  std::array<uint8_t, kExclusionCount> entries_{};  // each tag's index in the table
   size_t count_ = 0;
 };
 

@@ -123,6 +123,8 @@ TEST(LogWarnings, AreasTheLogsDoNotNameOtherwiseAreNoSlip) {
       {"the shipped list", "", "", "6 to list, 2 left out: 1 in (Area 9), 1 in (Area 14)"},
       {"an area with no upload today", kExclusionHead + "9\r\n77\r\n14\r\n", "",
        "6 to list, 2 left out: 1 in (Area 9), 1 in (Area 14)"},
+      {"an area listed twice", kExclusionHead + "9\r\n14\r\n9\r\n", "",
+       "6 to list, 2 left out: 1 in (Area 9), 1 in (Area 14)"},
       {"a number that is not the same", kExclusionHead + "90\r\n19\r\n14\r\n", "",
        "8 to list, 1 left out: 1 in (Area 14)"},
       {"both spellings in the logs", kExclusionHead + "09\r\n14\r\n",
