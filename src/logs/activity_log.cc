@@ -33,9 +33,9 @@ class CallScanner::Visitor final {
  public:
   explicit Visitor(CallScanner& scanner) : scanner_(scanner) {}
 
-  template <typename Line>
+  template <typename Line, typename AreaTag>
   [[gnu::always_inline]] bool Examine(const Line& line, bool inCall, uint64_t passedLines,
-                                      LineEventKind found, AreaTagPlace areaTag) {
+                                      LineEventKind found, const AreaTag& areaTag) {
     if (!inCall) {
       pendingTicks_ += passedLines + 1;
       if (stopSignal != 0) {
@@ -58,12 +58,12 @@ class CallScanner::Visitor final {
     }
     if (found == LineEventKind::Upload) {
       TickPending();
-      return scanner_.TakeCallLine(line(), RecordedUpload(line(), areaTag));
+      return scanner_.TakeCallLine(line(), RecordedUpload(line(), areaTag()));
     }
     // The one other kind handed on in a call.
     assert(found == LineEventKind::ExcludedUpload);
     return scanner_.TakeCallLine(line(),
-                                 LineExamined{nullptr, 0, LineVerdict::AreaExcluded, areaTag});
+                                 LineExamined{nullptr, 0, LineVerdict::AreaExcluded, areaTag()});
   }
 
   void Pass(uint64_t passedLines, bool inCall) {

@@ -26,10 +26,10 @@ namespace kestra {
 //   Examine(line, inCall, passedLines, kind, areaTag): passedLines lines not handed on, read in
 //     the state inCall (none of them a CallHeader when seeking, none a CallTerminator or upload
 //     line in a call), then a line read in the state inCall that is what kind says (Header while
-//     seeking; Terminator, Upload or ExcludedUpload in a call), an upload with its AreaTag at
-//     areaTag; line is a callable that returns the line's view, for a visitor that takes names
-//     from its bytes. Returns whether the scan is in a call after it. May throw: the walk then
-//     ends there.
+//     seeking; Terminator, Upload or ExcludedUpload in a call); line is a callable that returns
+//     the line's view, for a visitor that takes names from its bytes, and areaTag one that
+//     returns where an upload's AreaTag is in it. Returns whether the scan is in a call after
+//     it. May throw: the walk then ends there.
 //   Pass(passedLines, inCall): at the end, the lines passed over since the last Examine (a count
 //     that is not 0), read in the state inCall.
 // Returns the bytes walked from from, a whole number of lines, and sets linesAtStop to the count
@@ -59,8 +59,9 @@ template <typename Visitor>
     const auto line = [buffer, event] {
       return std::string_view(buffer + event->start, event->at - event->start);
     };
+    const auto areaTag = [event] { return event->areaTag; };
     inCall = state;
-    state = visitor.Examine(line, state, event->linesBefore - lines, kind, event->areaTag);
+    state = visitor.Examine(line, state, event->linesBefore - lines, kind, areaTag);
     lines = event->linesBefore + 1;
   }
   // The events ended before from: nothing is walked.

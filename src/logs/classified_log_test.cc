@@ -172,8 +172,8 @@ TEST(ClassifiedLogTest, TheEventsAreThoseOfTheLinesReadOneByOne) {
 
 // Counts the lines the walk hands on and passes over, as the scan's state would take them.
 struct CountingVisitor {
-  template <typename Line>
-  bool Examine(const Line&, bool inCall, uint64_t passedLines, LineEventKind kind, AreaTagPlace) {
+  template <typename Line, typename AreaTag>
+  bool Examine(const Line&, bool inCall, uint64_t passedLines, LineEventKind kind, const AreaTag&) {
     lines += passedLines + 1;
     return !inCall || kind == LineEventKind::Upload;
   }
