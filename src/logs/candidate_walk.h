@@ -35,6 +35,9 @@ namespace kestra {
 // Returns the bytes walked from from, a whole number of lines, and sets linesAtStop to the count
 // of CRs in the block before where it stopped; inCall is the scan state before the first line and
 // after the last (or, when Examine throws, the state that line was read in).
+// How many events ahead of the one taken the walk fetches the lines of.
+inline constexpr ptrdiff_t kEventsFetchedAhead = 8;
+
 template <typename Visitor>
 [[gnu::always_inline]] inline size_t WalkCandidateLines(const char* buffer, const LineEvent* events,
                                                         size_t count, size_t from,
@@ -45,6 +48,14 @@ template <typename Visitor>
   bool state = inCall;
   uint64_t lines = linesBefore;
   for (; event != events + count; ++event) {
+    // The lines of the events ahead are asked into the cache while the walk takes these: in a
+    // block the reader thread read and examined, each line would otherwise be fetched from the
+    // other processor's cache only when the visitor reads it.
+    if (events + count - event > kEventsFetchedAhead) {
+      const LineEvent& ahead = event[kEventsFetchedAhead];
+      __builtin_prefetch(buffer + ahead.at);
+      if (ahead.start != kStartNotInBlock) __builtin_prefetch(buffer + ahead.start);
+    }
     const LineEventKind kind = event->kind;
     if (kind == LineEventKind::Stop || kind == LineEventKind::End) {
       const size_t stop = event->start == kStartNotInBlock ? from : event->start;
