@@ -20,6 +20,9 @@
 
 namespace kestra {
 
+// How many events ahead of the one taken the walk fetches the lines of.
+inline constexpr ptrdiff_t kEventsFetchedAhead = 8;
+
 // Walks the lines of buffer from from, a line start in the block whose events are
 // events[0, count), that FieldReader::ReadLine would return in place, up to the first Stop or
 // the End; linesBefore is the count of CRs in the block before from. Hands the visitor, in order:
@@ -35,9 +38,6 @@ namespace kestra {
 // Returns the bytes walked from from, a whole number of lines, and sets linesAtStop to the count
 // of CRs in the block before where it stopped; inCall is the scan state before the first line and
 // after the last (or, when Examine throws, the state that line was read in).
-// How many events ahead of the one taken the walk fetches the lines of.
-inline constexpr ptrdiff_t kEventsFetchedAhead = 8;
-
 template <typename Visitor>
 [[gnu::always_inline]] inline size_t WalkCandidateLines(const char* buffer, const LineEvent* events,
                                                         size_t count, size_t from,
