@@ -20,23 +20,30 @@ ExclusionTable ReadList(ChannelTable& channels, ProgressScreen& screen, ArmedExi
   return ReadExclusionList(channels, screen, armedExit, warnings, lines);
 }
 
-// The stored entries, or {"<fail>"} when reading the list fails.
-std::vector<std::string> Entries(std::string_view bytes) {
+// KESTRA.EXC holding bytes in a scratch directory, and what reading it takes and gives.
+struct ListFile {
+  explicit ListFile(std::string_view bytes) { dir.Write("KESTRA.EXC", bytes); }
+  ExclusionTable Read() { return ReadExclusionList(channels, screen, armedExit, warnings, lines); }
+
   testing::ScratchDirectory dir;
-  dir.Write("KESTRA.EXC", bytes);
-  ChannelTable channels(dir.path());
+  ChannelTable channels{dir.path()};
   ProgressScreen screen;
   ArmedExit armedExit;
+  Warnings warnings;
+  ExclusionLines lines{};
+};
+
+// The stored entries, or {"<fail>"} when reading the list fails.
+std::vector<std::string> Entries(std::string_view bytes) {
+  ListFile file(bytes);
   ExclusionTable table;
   try {
-    Warnings warnings;
-    ExclusionLines lines;
-    table = ReadExclusionList(channels, screen, armedExit, warnings, lines);
+    table = file.Read();
   } catch (const RunFailure&) {
     return {"<fail>"};
   }
-  EXPECT_FALSE(channels.IsOpen(kInputChannel));
-  EXPECT_EQ(armedExit, FailureExit::ExcNotFound);
+  EXPECT_FALSE(file.channels.IsOpen(kInputChannel));
+  EXPECT_EQ(file.armedExit, FailureExit::ExcNotFound);
   std::vector<std::string> entries;
   for (const std::string& entry : table) {
     if (!entry.empty()) entries.push_back(entry);
@@ -140,38 +147,24 @@ TEST(ExclusionListTest, Warnings) {
 
 // Each entry's line, as the warnings about it name it, and the area as the sysop typed it.
 TEST(ExclusionListTest, EachAreaKeepsItsLine) {
-  testing::ScratchDirectory dir;
-  dir.Write("KESTRA.EXC", "* areas\r\n\"quoted\"\r\n* not a comment\r\n09,SYSOP\r\n\r\n7\r\n");
-  ChannelTable channels(dir.path());
-  ProgressScreen screen;
-  ArmedExit armedExit;
-  Warnings warnings;
-  ExclusionLines lines;
-  lines.fill(-1);
-  const ExclusionTable table = ReadExclusionList(channels, screen, armedExit, warnings, lines);
+  ListFile file("* areas\r\n\"quoted\"\r\n* not a comment\r\n09,SYSOP\r\n\r\n7\r\n");
+  file.lines.fill(-1);
+  const ExclusionTable table = file.Read();
   EXPECT_EQ(table[0], "(Area quoted)");
   EXPECT_EQ(TypedArea(table[3]), "SYSOP");
   const ExclusionLines expected = {2, 3, 4, 4};  // the rest 0
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(file.lines, expected);
 }
 
 TEST(ExclusionListTest, AnEmptyFileSaysHowToLeaveNoAreaOut) {
-  {
-    testing::ScratchDirectory dir;
-    dir.Write("KESTRA.EXC", "");
-    ChannelTable channels(dir.path());
-    ProgressScreen screen;
-    ArmedExit armedExit;
-    Warnings warnings;
-    ExclusionLines lines;
-    try {
-      ReadExclusionList(channels, screen, armedExit, warnings, lines);
-      ADD_FAILURE() << "read";
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.cause(), "cannot read '" + (dir.path() / "KESTRA.EXC").string() +
-                                     "': the file is empty; to leave no area out, keep a '*' "
-                                     "comment line in it");
-    }
+  ListFile file("");
+  try {
+    file.Read();
+    ADD_FAILURE() << "read";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.cause(), "cannot read '" + (file.dir.path() / "KESTRA.EXC").string() +
+                                   "': the file is empty; to leave no area out, keep a '*' "
+                                   "comment line in it");
   }
 }
 
